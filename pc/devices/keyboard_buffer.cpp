@@ -1,0 +1,54 @@
+#include "pc/devices/keyboard_buffer.h"
+
+namespace pc {
+
+bool KeyboardBuffer::push(uint16_t word, uint8_t shift) {
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        int next = (tail_ + 1) % (kCapacity + 1);
+        if (next == head_) return false;
+        ring_[tail_] = {word, shift};
+        tail_ = next;
+    }
+    cv_.notify_all();
+    return true;
+}
+
+bool KeyboardBuffer::peek(uint16_t& word) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (head_ == tail_) return false;
+    word = ring_[head_].word;
+    return true;
+}
+
+bool KeyboardBuffer::pop(uint16_t& word) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (head_ == tail_) return false;
+    word = ring_[head_].word;
+    shift_ = ring_[head_].shift;
+    head_ = (head_ + 1) % (kCapacity + 1);
+    return true;
+}
+
+int KeyboardBuffer::count() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return (tail_ - head_ + kCapacity + 1) % (kCapacity + 1);
+}
+
+void KeyboardBuffer::clear() {
+    std::lock_guard<std::mutex> lock(mu_);
+    head_ = tail_ = 0;
+    shift_ = 0;
+}
+
+uint8_t KeyboardBuffer::shift_state() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return shift_;
+}
+
+void KeyboardBuffer::wait_not_empty() {
+    std::unique_lock<std::mutex> lock(mu_);
+    cv_.wait(lock, [this] { return head_ != tail_; });
+}
+
+}  // namespace pc

@@ -1,0 +1,33 @@
+// The BIOS keyboard buffer: 15 keystrokes of scan code and character, filled by the keyboard
+// (a terminal reader thread, or a test script) and read through int 16h. Each keystroke carries
+// the shift flags that were held with it; int 16h function 12h reports those of the keystroke
+// read last.
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace pc {
+
+class KeyboardBuffer {
+public:
+    static constexpr int kCapacity = 15;
+
+    bool push(uint16_t word, uint8_t shift = 0);  // false when full: the key is dropped
+    bool peek(uint16_t& word);                    // false when empty
+    bool pop(uint16_t& word);
+    int count();
+    void clear();
+    uint8_t shift_state();
+    void wait_not_empty();                        // blocks until a key is waiting
+
+private:
+    struct Entry { uint16_t word; uint8_t shift; };
+    std::mutex mu_;
+    std::condition_variable cv_;
+    Entry ring_[kCapacity + 1] = {};
+    int head_ = 0, tail_ = 0;
+    uint8_t shift_ = 0;
+};
+
+}  // namespace pc

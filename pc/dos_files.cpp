@@ -1,0 +1,210 @@
+// DOS files of the current directory with the C runtime's text mode: CR LF reads as LF, a Ctrl+Z
+// byte ends the file, and LF is written as CR LF. Names are matched without regard to case.
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "pc/machine.h"
+#include "pc/pc.h"
+
+namespace pc {
+
+struct File {
+    FILE* fp = nullptr;
+    bool text = true;
+    bool at_end = false;   // a Ctrl+Z was read
+    bool failed = false;
+};
+
+namespace {
+
+bool plain_name(const char* name) { return name && *name && std::strchr(name, '/') == nullptr; }
+
+// The path of the directory entry whose name equals name without regard to case, if any.
+bool find_entry(const std::string& dir, const char* name, std::string& found) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return false;
+    bool ok = false;
+    while (dirent* e = readdir(d)) {
+        if (strcasecmp(e->d_name, name) == 0) {
+            found = e->d_name;
+            ok = true;
+            if (std::strcmp(e->d_name, name) == 0) break;  // an exact match wins
+        }
+    }
+    closedir(d);
+    return ok;
+}
+
+// Where name lives, or would be created with the program's spelling.
+std::string resolve(const char* name) {
+    std::string dir = machine().files_dir();
+    std::string found;
+    if (find_entry(dir, name, found)) return dir + "/" + found;
+    return dir + "/" + name;
+}
+
+bool wildcard_match(const char* pat, const char* s) {
+    for (; *pat; ++pat, ++s) {
+        if (*pat == '*') {
+            for (const char* t = s;; ++t) {
+                if (wildcard_match(pat + 1, t)) return true;
+                if (!*t) return false;
+            }
+        }
+        if (!*s) return false;
+        if (*pat != '?' && std::tolower((unsigned char)*pat) != std::tolower((unsigned char)*s)) return false;
+    }
+    return *s == 0;
+}
+
+}  // namespace
+
+File* file_open(const char* name, const char* mode) {
+    if (!plain_name(name)) return nullptr;
+    bool reading = mode[0] == 'r';
+    std::string path = resolve(name);
+    if (reading) {
+        struct stat st {};
+        if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
+    }
+    char m[4] = {mode[0], 'b', 0, 0};
+    if (std::strchr(mode, '+')) m[2] = '+';
+    FILE* fp = std::fopen(path.c_str(), m);
+    if (!fp) return nullptr;
+    File* f = new File;
+    f->fp = fp;
+    f->text = std::strchr(mode, 'b') == nullptr;
+    return f;
+}
+
+int file_getc(File* f) {
+    if (f->at_end) return -1;
+    int c = std::fgetc(f->fp);
+    if (c == EOF) {
+        if (std::ferror(f->fp)) f->failed = true;
+        return -1;
+    }
+    if (!f->text) return c;
+    if (c == 0x1A) {
+        f->at_end = true;
+        return -1;
+    }
+    if (c == '\r') {
+        int next = std::fgetc(f->fp);
+        if (next == '\n') return '\n';
+        if (next != EOF) std::ungetc(next, f->fp);
+    }
+    return c;
+}
+
+int file_putc(int c, File* f) {
+    if (f->text && c == '\n' && std::fputc('\r', f->fp) == EOF) {
+        f->failed = true;
+        return -1;
+    }
+    if (std::fputc(c, f->fp) == EOF) {
+        f->failed = true;
+        return -1;
+    }
+    return c & 0xFF;
+}
+
+int file_puts(const char* s, File* f) {
+    for (; *s; ++s) {
+        if (file_putc((unsigned char)*s, f) < 0) return -1;
+    }
+    return 0;
+}
+
+int file_printf(File* f, const char* fmt, ...) {
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    if (n < 0) return -1;
+    std::string s = size_t(n) < sizeof buf ? std::string(buf, size_t(n)) : std::string();
+    if (size_t(n) >= sizeof buf) {
+        s.resize(size_t(n) + 1);
+        va_start(ap, fmt);
+        std::vsnprintf(s.data(), s.size(), fmt, ap);
+        va_end(ap);
+        s.resize(size_t(n));
+    }
+    return file_puts(s.c_str(), f) < 0 ? -1 : n;
+}
+
+int file_seek(File* f, long offset, int whence) {
+    f->at_end = false;
+    return std::fseek(f->fp, offset, whence) == 0 ? 0 : -1;
+}
+
+long file_tell(File* f) { return std::ftell(f->fp); }
+
+int file_error(File* f) { return f->failed || std::ferror(f->fp); }
+
+int file_close(File* f) {
+    bool bad = f->failed || std::ferror(f->fp);
+    if (std::fflush(f->fp) != 0) bad = true;
+    if (std::fclose(f->fp) != 0) bad = true;
+    delete f;
+    return bad ? -1 : 0;
+}
+
+int file_rename(const char* from, const char* to) {
+    if (!plain_name(from) || !plain_name(to)) return -1;
+    return std::rename(resolve(from).c_str(), resolve(to).c_str()) == 0 ? 0 : -1;
+}
+
+int file_remove(const char* name) {
+    if (!plain_name(name)) return -1;
+    return std::remove(resolve(name).c_str()) == 0 ? 0 : -1;
+}
+
+struct Search {
+    DIR* dir;
+    std::string pattern;
+    std::string path;
+};
+
+int find_next(FindData& fd) {
+    auto* s = static_cast<Search*>(fd.handle);
+    if (!s) return -1;
+    while (dirent* e = readdir(s->dir)) {
+        if (std::strcmp(e->d_name, ".") == 0) continue;
+        if (!wildcard_match(s->pattern.c_str(), e->d_name)) continue;
+        if (std::strlen(e->d_name) >= sizeof fd.name) continue;
+        struct stat st {};
+        if (stat((s->path + "/" + e->d_name).c_str(), &st) != 0) continue;
+        std::strcpy(fd.name, e->d_name);
+        fd.size = uint32_t(st.st_size);
+        fd.attrib = S_ISDIR(st.st_mode) ? 0x10 : 0x20;
+        return 0;
+    }
+    return -1;
+}
+
+int find_first(const char* pattern, FindData& fd) {
+    find_close(fd);
+    std::string dir = machine().files_dir();
+    DIR* d = opendir(dir.c_str());
+    if (!d) return -1;
+    fd.handle = new Search{d, pattern, dir};
+    return find_next(fd);
+}
+
+void find_close(FindData& fd) {
+    if (auto* s = static_cast<Search*>(fd.handle)) {
+        closedir(s->dir);
+        delete s;
+    }
+    fd.handle = nullptr;
+}
+
+}  // namespace pc

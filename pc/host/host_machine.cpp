@@ -1,0 +1,74 @@
+#include "pc/host/host_machine.h"
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace pc {
+
+namespace {
+uint64_t monotonic_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
+}
+
+// Nanoseconds since local midnight now.
+uint64_t local_day_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    time_t secs = ts.tv_sec;
+    tm local{};
+    localtime_r(&secs, &local);
+    uint64_t day_secs = uint64_t(local.tm_hour) * 3600 + uint64_t(local.tm_min) * 60 + uint64_t(local.tm_sec);
+    return day_secs * 1000000000u + uint64_t(ts.tv_nsec);
+}
+}  // namespace
+
+HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);  // sleeps end when asked, not up to 50 us late
+    midnight_ns_ = local_day_ns();
+    t0_ns_ = monotonic_ns();
+    pit().set_phase(Pit::clocks_at(midnight_ns_));
+}
+
+HostMachine::~HostMachine() = default;
+
+MachineConfig HostMachine::config_from_env() {
+    MachineConfig c;
+    c.xms = xms_mode_from_env(std::getenv("MORZ_XMS"));
+    return c;
+}
+
+uint64_t HostMachine::now_ns() { return monotonic_ns() - t0_ns_; }
+
+void HostMachine::idle(uint32_t ns) {
+    timespec ts{time_t(ns / 1000000000u), long(ns % 1000000000u)};
+    nanosleep(&ts, nullptr);
+}
+
+void HostMachine::console_write(const char* s, size_t n) {
+    std::fwrite(s, 1, n, stdout);
+    std::fflush(stdout);
+}
+
+void HostMachine::exit_program(int status) {
+    for (auto it = exit_hooks_.rbegin(); it != exit_hooks_.rend(); ++it) (*it)();
+    exit_hooks_.clear();
+    std::fflush(stdout);
+    std::exit(status);
+}
+
+void HostMachine::wait_for_key() { keyboard().wait_not_empty(); }
+
+void HostMachine::break_mode_changed(bool ignored) { std::signal(SIGINT, ignored ? SIG_IGN : SIG_DFL); }
+
+int64_t HostMachine::calendar_time() { return int64_t(std::time(nullptr)); }
+
+const char* HostMachine::env_get(const char* name) { return std::getenv(name); }
+
+}  // namespace pc

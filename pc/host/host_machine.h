@@ -1,0 +1,40 @@
+// The real machine: CLOCK_MONOTONIC for the timer, the current directory for DOS files,
+// standard output for the console. Terminal and audio back ends attach here.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+class HostMachine : public Machine {
+public:
+    explicit HostMachine(const MachineConfig& config);
+    ~HostMachine() override;
+
+    uint64_t now_ns() override;
+    void idle(uint32_t ns) override;
+    void console_write(const char* s, size_t n) override;
+    [[noreturn]] void exit_program(int status) override;
+    void wait_for_key() override;
+    void break_mode_changed(bool ignored) override;
+    std::string files_dir() override { return "."; }
+    int64_t calendar_time() override;
+    uint64_t ns_since_midnight_at_power_on() override { return midnight_ns_; }
+    const char* env_get(const char* name) override;
+
+    // Called, last added first, before the process ends by exit_program.
+    void at_exit(std::function<void()> fn) { exit_hooks_.push_back(std::move(fn)); }
+
+    // The machine's settings from the environment (MORZ_XMS).
+    static MachineConfig config_from_env();
+
+private:
+    uint64_t t0_ns_ = 0;
+    uint64_t midnight_ns_ = 0;
+    std::vector<std::function<void()>> exit_hooks_;
+};
+
+}  // namespace pc

@@ -1,0 +1,101 @@
+// The emulated PC: its devices, and the back ends a concrete machine supplies (clock, console,
+// files directory, key input, sound, exit). HostMachine runs over Linux; TestMachine is for tests.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "pc/devices/conventional_memory.h"
+#include "pc/devices/keyboard_buffer.h"
+#include "pc/devices/pit.h"
+#include "pc/devices/video.h"
+#include "pc/devices/xms_driver.h"
+#include "pc/regs.h"
+
+namespace pc {
+
+// How the machine is set up: the memory it offers and the timer mode the BIOS left.
+struct MachineConfig {
+    XmsMode xms = XmsMode::on;
+    uint32_t conventional_free = kDefaultConventionalFree;  // bytes free for DOS memory blocks
+    int pit_mode = 3;       // mode of counter 0: 3 (square wave) or 2 (rate generator)
+    int screen_rows = 25;   // rows of the text screen
+};
+
+// Reads MORZ_XMS (unset or "on", "off", "refuse") into a config; an unknown value keeps "on".
+XmsMode xms_mode_from_env(const char* value);
+
+class Machine {
+public:
+    explicit Machine(const MachineConfig& config);
+    virtual ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // --- back ends ---
+    virtual uint64_t now_ns() = 0;               // the emulated clock, from power-on
+    virtual void idle(uint32_t ns) = 0;          // processor waits about ns
+    virtual void bus_cycle() {}                  // cost of one port access or BIOS call
+    virtual void console_write(const char* s, size_t n) = 0;
+    [[noreturn]] virtual void exit_program(int status) = 0;
+    virtual void wait_for_key() = 0;             // blocks until the keyboard buffer is not empty
+    virtual void break_mode_changed(bool ignored) { (void)ignored; }
+    virtual std::string files_dir() = 0;         // the current directory of DOS
+    virtual int64_t calendar_time() = 0;
+    virtual uint64_t ns_since_midnight_at_power_on() = 0;
+    virtual const char* env_get(const char* name) = 0;
+    virtual void sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) {
+        (void)port; (void)value; (void)t_ns;
+    }
+    virtual uint8_t printer_status() { return 0x90; }  // not busy, selected
+    virtual void printer_byte(uint8_t c) { (void)c; }
+
+    // --- the machine as the trainer sees it ---
+    void outp(uint16_t port, uint8_t value);
+    uint8_t inp(uint16_t port);
+    void int86(uint8_t vector, Regs& r);
+    void far_call(uint32_t entry, Regs& r);
+    uint32_t data_alloc(uint16_t bytes);
+
+    ConventionalMemory& memory() { return memory_; }
+    KeyboardBuffer& keyboard() { return keyboard_; }
+    Pit& pit() { return pit_; }
+    Video& video() { return video_; }
+    XmsDriver& xms() { return xms_; }
+    bool break_ignored() const { return break_ignored_; }
+    uint8_t port61() const { return port61_; }
+
+    // BIOS time-of-day count (ticks since local midnight) at the emulated time t.
+    uint32_t bios_ticks_at(uint64_t t_ns);
+
+    static Machine* current;  // the installed machine
+
+protected:
+    virtual void port_written(uint16_t port, uint8_t value) { (void)port; (void)value; }
+
+private:
+    void int10_video(Regs& r);
+    void int16_keyboard(Regs& r);
+    void int17_printer(Regs& r);
+    void int21_dos(Regs& r);
+    void int2f_multiplex(Regs& r);
+
+    MachineConfig config_;
+    ConventionalMemory memory_;
+    KeyboardBuffer keyboard_;
+    Pit pit_;
+    Video video_;
+    XmsDriver xms_;
+    uint8_t port61_ = 0x30;
+    bool break_ignored_ = false;
+    uint32_t dos_break_vector_;   // the vector DOS had for int 23h
+    uint32_t break_vector_;       // the vector int 23h has now
+    uint16_t data_used_ = 0;
+    int pending_scan_ = -1;       // second byte of an extended key read by int 21h 07h/08h
+};
+
+// Installs a machine as the one the services go to (nullptr to remove it).
+void install(Machine* m);
+inline Machine& machine() { return *Machine::current; }
+
+}  // namespace pc

@@ -1,0 +1,71 @@
+// The services of the PC the trainer runs on: I/O ports, conventional memory, BIOS and DOS
+// software interrupts, the XMS driver entry, and the C runtime's DOS file and console calls.
+// Every call goes to the machine that is installed (the real one over Linux, or a test machine).
+#pragma once
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+
+#include "pc/regs.h"
+
+namespace pc {
+
+// I/O ports. Unused ports read FFh and ignore writes.
+void outp(uint16_t port, uint8_t value);
+uint8_t inp(uint16_t port);
+
+// Software interrupts: 10h video, 16h keyboard, 17h printer, 1Ah time of day,
+// 21h DOS (memory blocks 48h/49h/4Ah, console input 07h/08h, set vector 25h for 23h), 2Fh multiplex.
+void int86(uint8_t vector, Regs& r);
+
+// A far call into a driver entry point (the XMS driver's entry from int 2Fh AX=4310h).
+void far_call(uint32_t entry, Regs& r);
+
+// Conventional memory (1 MB, linear addresses 0 to FFFFFh).
+uint8_t* linear_ptr(uint32_t linear);
+inline uint8_t* far_ptr(uint32_t far) { return linear_ptr(far_linear(far)); }
+
+// Static storage in the program's data segment: buffers whose address is handed to the
+// machine (XMS move records, the buffers they move) live there. Returns DS:offset.
+uint32_t data_alloc(uint16_t bytes);
+
+// Lets the processor idle for about ns nanoseconds (the time it spends waiting in a poll loop).
+void idle(uint32_t ns);
+
+// DOS text and binary files of the current directory, named without a directory part.
+// Modes as the C runtime: "r", "w", "a", "rb", "wb" (text mode unless "b": CR LF <-> LF, Ctrl+Z ends).
+struct File;
+File* file_open(const char* name, const char* mode);
+int file_getc(File* f);                  // next byte, or -1 at the end
+int file_putc(int c, File* f);           // -1 on error
+int file_puts(const char* s, File* f);   // -1 on error
+int file_printf(File* f, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+int file_seek(File* f, long offset, int whence);  // 0 on success
+long file_tell(File* f);
+int file_error(File* f);                 // non-zero after a failed read or write
+int file_close(File* f);                 // 0, or -1 when the data could not all be written
+int file_rename(const char* from, const char* to);  // replaces to; 0 on success
+int file_remove(const char* name);
+
+// find first / find next over the current directory (DOS wildcards * and ?, case-insensitive).
+struct FindData {
+    char name[256];
+    uint32_t size;
+    uint8_t attrib;  // 10h for a directory
+    void* handle;    // the search in progress
+};
+int find_first(const char* pattern, FindData& fd);  // 0 when a name was found
+int find_next(FindData& fd);
+void find_close(FindData& fd);
+
+// Standard output of the program (the start-up report lines).
+int con_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+int con_vprintf(const char* fmt, va_list ap);
+// Console input without echo: waits for a key, returns its character (0 first for an extended key).
+int con_getch();
+
+const char* env_get(const char* name);
+int64_t calendar_time();  // seconds since 1970 (UTC); local time by the C library's rules
+[[noreturn]] void dos_exit(int status);
+
+}  // namespace pc

@@ -1,0 +1,75 @@
+#include "pc/test/test_machine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace pc {
+
+TestMachine::TestMachine(const MachineConfig& config) : Machine(config) {
+    char tmpl[] = "/tmp/morz-test-XXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("cannot make a temporary directory");
+    dir_ = tmpl;
+    pit().set_phase(Pit::clocks_at(midnight_ns_));
+}
+
+TestMachine::~TestMachine() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+void TestMachine::advance(uint64_t ns) {
+    t_ns_ += ns;
+    while (!script_.empty() && script_.front().t_ns <= t_ns_) {
+        keyboard().push(script_.front().word, script_.front().shift);
+        script_.pop_front();
+    }
+}
+
+void TestMachine::key_at(uint64_t t_ns, uint16_t word, uint8_t shift) {
+    ScriptedKey k{t_ns, word, shift};
+    auto pos = std::upper_bound(script_.begin(), script_.end(), k,
+                                [](const ScriptedKey& a, const ScriptedKey& b) { return a.t_ns < b.t_ns; });
+    script_.insert(pos, k);
+    advance(0);
+}
+
+void TestMachine::wait_for_key() {
+    if (script_.empty()) throw std::logic_error("the program waits for a key that the test never types");
+    advance(std::max<uint64_t>(script_.front().t_ns, t_ns_) - t_ns_);
+}
+
+const char* TestMachine::env_get(const char* name) {
+    auto it = env_.find(name);
+    return it == env_.end() ? nullptr : it->second.c_str();
+}
+
+void TestMachine::sound_port_written(uint16_t, uint8_t, uint64_t) {}
+
+void TestMachine::port_written(uint16_t port, uint8_t value) {
+    if (port == 0x43 && value == 0x00) {
+        ++counter0_latches;
+        return;
+    }
+    port_log.push_back({t_ns_, port, value});
+}
+
+void TestMachine::write_file(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
+}
+
+std::string TestMachine::read_file(const std::string& name) const {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool TestMachine::file_exists(const std::string& name) const {
+    return std::filesystem::exists(dir_ + "/" + name);
+}
+
+}  // namespace pc

@@ -1,0 +1,85 @@
+// A machine for tests: a virtual clock that moves by 1 us per port access or BIOS call and by
+// the time the program idles, keys scripted by time, a console captured into a string, a log of
+// port writes, files in a temporary directory of its own.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+// Thrown by the test machine where the program ends.
+struct ProgramExit {
+    int status;
+};
+
+struct PortWrite {
+    uint64_t t_ns;
+    uint16_t port;
+    uint8_t value;
+};
+
+class TestMachine : public Machine {
+public:
+    explicit TestMachine(const MachineConfig& config = MachineConfig{});
+    ~TestMachine() override;
+
+    uint64_t now_ns() override { return t_ns_; }
+    void idle(uint32_t ns) override { advance(ns); }
+    void bus_cycle() override { advance(bus_cycle_ns); }
+    void console_write(const char* s, size_t n) override { console.append(s, n); }
+    [[noreturn]] void exit_program(int status) override { throw ProgramExit{status}; }
+    void wait_for_key() override;
+    std::string files_dir() override { return dir_; }
+    int64_t calendar_time() override { return start_calendar_time + int64_t(t_ns_ / 1000000000u); }
+    uint64_t ns_since_midnight_at_power_on() override { return midnight_ns_; }
+    const char* env_get(const char* name) override;
+    void sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) override;
+    uint8_t printer_status() override { return printer_state; }
+    void printer_byte(uint8_t c) override { printed.push_back(char(c)); }
+
+    // Moves the clock; keys whose time has come enter the keyboard buffer.
+    void advance(uint64_t ns);
+    // A key pressed at time t (a BIOS key word, with the shift flags held).
+    void key_at(uint64_t t_ns, uint16_t word, uint8_t shift = 0);
+    // A key pressed as soon as the program next waits for one, or at once if it is polling.
+    void key(uint16_t word, uint8_t shift = 0) { key_at(t_ns_, word, shift); }
+    size_t keys_pending() const { return script_.size(); }
+
+    // Files of the machine's current directory.
+    void write_file(const std::string& name, const std::string& bytes);
+    std::string read_file(const std::string& name) const;
+    bool file_exists(const std::string& name) const;
+
+    void set_env(const std::string& name, const std::string& value) { env_[name] = value; }
+
+    // Ports written since the start (latch commands to counter 0 are counted, not logged).
+    std::vector<PortWrite> port_log;
+    uint64_t counter0_latches = 0;
+    std::string console;
+    std::string printed;
+    uint8_t printer_state = 0x90;
+    uint64_t bus_cycle_ns = 1000;
+    int64_t start_calendar_time = 1798624800;  // 2026-12-30 10:00:00 UTC
+
+protected:
+    void port_written(uint16_t port, uint8_t value) override;
+
+private:
+    struct ScriptedKey {
+        uint64_t t_ns;
+        uint16_t word;
+        uint8_t shift;
+    };
+    uint64_t t_ns_ = 0;
+    uint64_t midnight_ns_ = 36000ull * 1000000000u;  // 10:00:00 local time
+    std::deque<ScriptedKey> script_;
+    std::map<std::string, std::string> env_;
+    std::string dir_;
+};
+
+}  // namespace pc

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a build needs when they are missing: with apt-get when run as
+# root, otherwise prints the apt-get line to run and fails.
+# Usage: scripts/deps.sh run|test
+set -euo pipefail
+build=(g++ cmake make pkg-config libncurses-dev libsdl2-dev)
+testing=(libgtest-dev tmux sox multimon-ng clang)
+wanted=("${build[@]}")
+[ "${1:-run}" = test ] && wanted+=("${testing[@]}")
+missing=()
+for p in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "Missing packages. Install them with:"
+  echo "  sudo apt-get install -y ${missing[*]}"
+  exit 1
+fi

@@ -1,0 +1,23 @@
+// Polled timing by PIT counter 0: one tick lasts 1/speed seconds.
+#pragma once
+#include <cstdint>
+
+constexpr int32_t PIT_STEP_RATE = 2386360;   // counter steps per second in mode 3
+constexpr int32_t CALIBRATION_TICKS = 18;    // BIOS ticks the calibration counts over
+constexpr int32_t MODE2_LIMIT = 1800000;     // largest calibration count taken as mode 2
+
+struct TickClock {
+    int32_t timer_mode_factor = 1;  // 1 in mode 3, 2 in mode 2
+    int32_t tick_length = 0;        // counter steps in one tick
+    int32_t tick_elapsed = 0;       // steps since tick_start
+    uint16_t last_count = 0;        // complemented counter value of the previous reading
+};
+extern TickClock tick_clock;
+
+uint16_t read_timer_count();
+void tick_accumulate();
+void tick_set_speed(int16_t cpm);
+void tick_start();
+void tick_wait();
+uint32_t bios_tick_count();
+void calibrate_timer_mode();

@@ -24,6 +24,8 @@ void far_call(uint32_t entry, Regs& r);
 // Conventional memory (1 MB, linear addresses 0 to FFFFFh).
 uint8_t* linear_ptr(uint32_t linear);
 inline uint8_t* far_ptr(uint32_t far) { return linear_ptr(far_linear(far)); }
+// The far address (normalised: offset below 16) of a byte of conventional memory.
+uint32_t far_of(const uint8_t* p);
 
 // Static storage in the program's data segment: buffers whose address is handed to the
 // machine (XMS move records, the buffers they move) live there. Returns DS:offset.

@@ -12,6 +12,10 @@ uint8_t inp(uint16_t port) { return machine().inp(port); }
 void int86(uint8_t vector, Regs& r) { machine().int86(vector, r); }
 void far_call(uint32_t entry, Regs& r) { machine().far_call(entry, r); }
 uint8_t* linear_ptr(uint32_t linear) { return machine().memory().at(linear); }
+uint32_t far_of(const uint8_t* p) {
+    auto linear = uint32_t(p - machine().memory().at(0));
+    return make_far(uint16_t(linear >> 4), uint16_t(linear & 15));
+}
 uint32_t data_alloc(uint16_t bytes) { return machine().data_alloc(bytes); }
 void idle(uint32_t ns) { machine().idle(ns); }
 

@@ -1,0 +1,26 @@
+// The text screen: direct cell writes into video memory, BIOS scrolling and blanking, the
+// hardware cursor.
+#pragma once
+#include <cstdint>
+
+struct ScreenGeometry {
+    int16_t screen_rows = 25;
+    int16_t screen_columns = 80;
+};
+extern ScreenGeometry screen;
+
+void screen_read_geometry();
+void screen_clear(uint8_t attr);
+void screen_scroll(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t lines, uint8_t attr);
+uint8_t screen_get_char(int16_t row, int16_t col);
+void screen_put_char(int16_t row, int16_t col, uint8_t ch, uint8_t attr);
+void screen_put_text(int16_t row, int16_t col, const char* text, uint8_t attr);
+void screen_read_line(int16_t row, uint8_t* dst);        // 80 characters and a NUL
+void screen_write_line(int16_t row, const uint8_t* src);  // 80 characters, attributes kept
+
+void cursor_set(int16_t row, int16_t col);
+void cursor_set_shape(uint8_t start, uint8_t end);
+void cursor_hide();
+void cursor_show();
+void cursor_save();
+void cursor_restore();

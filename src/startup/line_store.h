@@ -25,6 +25,7 @@ struct LineTemplates {
 };
 extern LineTemplates templates;
 void build_line_templates();
+void line_store_reset();  // initial values (a fresh program start)
 
 int16_t xms_detect();
 uint16_t xms_version();

@@ -1,0 +1,3 @@
+#include "src/editor/editor_state.h"
+
+EditorState editor;

@@ -1,18 +1,31 @@
 #include "src/startup/program_state.h"
 
 #include "src/editor/editor_state.h"
+#include "src/morse/morse_sender.h"
+#include "src/morse/morse_table.h"
 #include "src/morse/tick_clock.h"
 #include "src/screen/screen.h"
 #include "src/startup/callsign_bank.h"
 #include "src/startup/command_line.h"
 #include "src/startup/line_store.h"
+#include "src/startup/main_loop.h"
+#include "src/startup/main_screen.h"
+#include "src/startup/menu.h"
 #include "src/startup/settings.h"
+#include "src/sound/fm_tone.h"
+#include "src/sound/sound_board.h"
 #include "src/training/random.h"
+#include "src/training/sent_text.h"
 
 // Each subsystem's program-wide state is a structure with its initial values; a fresh start
 // assigns them all again (the test machine starts the program many times in one process).
 void program_state_reset() {
     tick_clock = TickClock{};
+    morse_table = MorseTable{};
+    morse_sender = MorseSender{};
+    sent_text = SentText{};
+    sound_board = SoundBoard{};
+    fm_tone = FmTone{};
     settings_reset();
     command_line = CommandLine{};
     line_store_reset();
@@ -20,4 +33,7 @@ void program_state_reset() {
     random_generator = RandomGenerator{};
     screen = ScreenGeometry{};
     editor = EditorState{};
+    main_screen = MainScreen{};
+    menu_state = MenuState{};
+    main_loop_state = MainLoopState{};
 }

@@ -1,0 +1,19 @@
+#include <cstring>
+
+#include "src/editor/editor_state.h"
+#include "src/startup/line_store.h"
+
+LineTemplates templates;
+
+// A blank copy line, and the separator that closes a test block: a rule with a dot in each
+// gap column of the copy groups.
+void build_line_templates() {
+    std::memset(templates.blank_line, ' ', 79);
+    templates.blank_line[BAR_COLUMN] = 179;
+    templates.blank_line[79] = 0;
+
+    std::memset(templates.separator_line, 196, 79);
+    for (int col = 1; col <= 37; col += 6) templates.separator_line[col] = 249;
+    templates.separator_line[BAR_COLUMN] = 179;
+    templates.separator_line[79] = 0;
+}

@@ -1,0 +1,61 @@
+#include "src/startup/main_loop.h"
+
+#include "src/editor/editor.h"
+#include "src/morse/tick_clock.h"
+#include "src/startup/call_points.h"
+#include "src/startup/main_screen.h"
+#include "src/startup/menu.h"
+#include "src/startup/settings.h"
+
+void run_test_series(int16_t (*run_test)()) {
+    for (;;) {
+        int16_t result = run_test();
+        if (result == 0) {
+            int16_t next = int16_t(settings.speed + 10);
+            if (next > 1000) {
+                settings.speed = 1000;
+                return;
+            }
+            settings.speed = next;
+        } else if (result == 1) {
+            if (settings.speed > 1000) settings.speed = 1000;
+            return;
+        } else if (result == -2) {
+            settings.speed = int16_t(settings.speed - 10 < 50 ? 50 : settings.speed - 10);
+        }
+    }
+}
+
+namespace {
+
+void act_on_menu(int16_t choice) {
+    switch (choice) {
+    case MENU_TEST:
+        show_menu_key(ATTR_NORMAL);
+        run_test_series(call_run_timed_test);
+        show_menu_key(ATTR_REVERSE);
+        break;
+    case MENU_QUIT: main_loop_state.quit = -1; break;
+    case MENU_TEXT_OUT:
+        show_menu_key(ATTR_NORMAL);
+        call_run_text_out(settings.text_out_file);
+        show_menu_key(ATTR_REVERSE);
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+int16_t main_loop() {
+    draw_main_screen();
+    tick_set_speed(settings.speed);
+    show_bank_and_capacity();
+    editor_step(1);
+    while (!main_loop_state.quit) {
+        tick_start();
+        if (editor_step(0) == EDITOR_MENU_REQUEST) act_on_menu(run_menu());
+        tick_wait();
+    }
+    return 0;
+}

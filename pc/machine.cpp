@@ -1,5 +1,6 @@
 #include "pc/machine.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pc {
@@ -26,7 +27,7 @@ Machine::Machine(const MachineConfig& config)
       memory_(config.conventional_free),
       pit_(config.pit_mode),
       video_(memory_),
-      xms_(config.xms, memory_),
+      xms_(config.xms, memory_, config.xms_version),
       dos_break_vector_(kDosBreakVector),
       break_vector_(kDosBreakVector) {
     video_.set_geometry(config.screen_rows);
@@ -37,7 +38,9 @@ Machine::~Machine() {
 }
 
 uint32_t Machine::bios_ticks_at(uint64_t t_ns) {
-    return uint32_t((pit_.total_clocks(t_ns) / 65536) % kTicksPerDay);
+    // The count runs from local midnight and is 0 again at the next one.
+    uint64_t day_clocks = pit_.total_clocks(t_ns) % (86400ull * kPitInputHz);
+    return uint32_t(std::min<uint64_t>(day_clocks / 65536, kTicksPerDay - 1));
 }
 
 uint32_t Machine::data_alloc(uint16_t bytes) {

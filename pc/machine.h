@@ -20,6 +20,7 @@ struct MachineConfig {
     uint32_t conventional_free = kDefaultConventionalFree;  // bytes free for DOS memory blocks
     int pit_mode = 3;       // mode of counter 0: 3 (square wave) or 2 (rate generator)
     int screen_rows = 25;   // rows of the text screen
+    uint16_t xms_version = 0x0300;  // version word of the XMS driver, in BCD
 };
 
 // Reads MORZ_XMS (unset or "on", "off", "refuse") into a config; an unknown value keeps "on".

@@ -15,14 +15,14 @@ constexpr uint8_t kInvalidDestOffset = 0xA6;
 constexpr uint8_t kInvalidLength = 0xA7;
 }  // namespace
 
-XmsDriver::XmsDriver(XmsMode mode, ConventionalMemory& mem)
-    : mode_(mode), mem_(mem), free_kb_(mode == XmsMode::refuse ? 512 : 15360) {}
+XmsDriver::XmsDriver(XmsMode mode, ConventionalMemory& mem, uint16_t version)
+    : mode_(mode), version_(version), mem_(mem), free_kb_(mode == XmsMode::refuse ? 512 : 15360) {}
 
 void XmsDriver::call(Regs& r) {
     auto fail = [&](uint8_t code) { r.ax = 0; r.bl = code; };
     switch (r.ah) {
-    case 0x00:  // version: XMS 3.00, driver revision 3.01, HMA present
-        r.ax = 0x0300;
+    case 0x00:  // version, driver revision 3.01, HMA present
+        r.ax = version_;
         r.bx = 0x0301;
         r.dx = 1;
         return;

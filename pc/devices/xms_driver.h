@@ -16,7 +16,7 @@ constexpr uint32_t kXmsEntry = make_far(0xF000, 0x0C00);
 
 class XmsDriver {
 public:
-    XmsDriver(XmsMode mode, ConventionalMemory& mem);
+    XmsDriver(XmsMode mode, ConventionalMemory& mem, uint16_t version = 0x0300);
     bool installed() const { return mode_ != XmsMode::off; }
     void call(Regs& r);  // function in AH; AX = 1 on success, else AX = 0 and the error in BL
     uint32_t free_kb() const { return free_kb_; }
@@ -27,6 +27,7 @@ private:
     uint8_t* locate(uint16_t handle, uint32_t offset, uint32_t length, bool& ok);
 
     XmsMode mode_;
+    uint16_t version_;
     ConventionalMemory& mem_;
     uint32_t free_kb_;
     uint16_t next_handle_ = 1;

@@ -21,8 +21,14 @@ TestMachine::~TestMachine() {
     std::filesystem::remove_all(dir_, ec);
 }
 
+void TestMachine::set_time_of_day(uint64_t ns_since_midnight) {
+    midnight_ns_ = ns_since_midnight;
+    pit().set_phase(Pit::clocks_at(midnight_ns_));
+}
+
 void TestMachine::advance(uint64_t ns) {
     t_ns_ += ns;
+    if (t_ns_ > time_limit_ns) throw MachineStopped{"time limit"};
     while (!script_.empty() && script_.front().t_ns <= t_ns_) {
         keyboard().push(script_.front().word, script_.front().shift);
         script_.pop_front();
@@ -38,7 +44,7 @@ void TestMachine::key_at(uint64_t t_ns, uint16_t word, uint8_t shift) {
 }
 
 void TestMachine::wait_for_key() {
-    if (script_.empty()) throw std::logic_error("the program waits for a key that the test never types");
+    if (script_.empty()) throw MachineStopped{"waiting for a key"};
     advance(std::max<uint64_t>(script_.front().t_ns, t_ns_) - t_ns_);
 }
 

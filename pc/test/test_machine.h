@@ -17,6 +17,12 @@ struct ProgramExit {
     int status;
 };
 
+// Thrown when the virtual clock passes time_limit_ns, or when the program waits for a key
+// that the script never types: the program was still running.
+struct MachineStopped {
+    const char* why;
+};
+
 struct PortWrite {
     uint64_t t_ns;
     uint16_t port;
@@ -56,6 +62,8 @@ public:
     bool file_exists(const std::string& name) const;
 
     void set_env(const std::string& name, const std::string& value) { env_[name] = value; }
+    // Local time of day at power-on (sets the phase of the timer and the BIOS tick count).
+    void set_time_of_day(uint64_t ns_since_midnight);
 
     // Ports written since the start (latch commands to counter 0 are counted, not logged).
     std::vector<PortWrite> port_log;
@@ -64,6 +72,7 @@ public:
     std::string printed;
     uint8_t printer_state = 0x90;
     uint64_t bus_cycle_ns = 1000;
+    uint64_t time_limit_ns = UINT64_MAX;
     int64_t start_calendar_time = 1798624800;  // 2026-12-30 10:00:00 UTC
 
 protected:

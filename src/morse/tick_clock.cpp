@@ -67,11 +67,8 @@ void calibrate_timer_mode() {
         if (now - start >= uint32_t(CALIBRATION_TICKS)) break;
     }
     pc::con_printf("Timer Count=%ld\n", long(tick_clock.tick_elapsed));
-    if (tick_clock.tick_elapsed <= MODE2_LIMIT) {
-        tick_clock.timer_mode_factor = 2;
-        pc::con_printf("System timer mode=2\n");
-    } else {
-        tick_clock.timer_mode_factor = 1;
-        pc::con_printf("System timer mode=3\n");
-    }
+    tick_clock.timer_mode_factor = timer_mode_for_count(tick_clock.tick_elapsed);
+    pc::con_printf(tick_clock.timer_mode_factor == 2 ? "System timer mode=2\n" : "System timer mode=3\n");
 }
+
+int32_t timer_mode_for_count(int32_t count) { return count <= MODE2_LIMIT ? 2 : 1; }

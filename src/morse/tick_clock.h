@@ -21,3 +21,5 @@ void tick_start();
 void tick_wait();
 uint32_t bios_tick_count();
 void calibrate_timer_mode();
+// The factor a calibration count selects: 2 (mode 2) up to MODE2_LIMIT, else 1.
+int32_t timer_mode_for_count(int32_t count);

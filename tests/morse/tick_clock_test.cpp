@@ -1,0 +1,108 @@
+// The polled tick clock: tick lengths, the wrap of the 16-bit reading, the timer mode calibration.
+#include <gtest/gtest.h>
+
+#include "pc/test/test_machine.h"
+#include "src/morse/tick_clock.h"
+#include "src/startup/program_state.h"
+
+namespace {
+struct ClockFixture {
+    pc::TestMachine m;
+    explicit ClockFixture(int pit_mode = 3) : m(config(pit_mode)) {
+        pc::install(&m);
+        program_state_reset();
+    }
+    static pc::MachineConfig config(int mode) {
+        pc::MachineConfig c;
+        c.pit_mode = mode;
+        return c;
+    }
+    // Emulated nanoseconds that n ticks at speed cpm take.
+    double ticks_ns(int16_t cpm, int n) {
+        tick_set_speed(cpm);
+        uint64_t t0 = m.now_ns();
+        for (int i = 0; i < n; ++i) {
+            tick_start();
+            tick_wait();
+        }
+        return double(m.now_ns() - t0);
+    }
+};
+}  // namespace
+
+TEST(TickClock, TickLengthsTruncateInOrder) {
+    ClockFixture f;
+    const std::tuple<int16_t, int32_t, int32_t> cases[] = {
+        {1, 2386360, 1193180}, {50, 47727, 23863}, {200, 11931, 5965}, {1000, 2386, 1193}, {2000, 1193, 596}};
+    for (auto [cpm, mode3, mode2] : cases) {
+        tick_clock.timer_mode_factor = 1;
+        tick_set_speed(cpm);
+        EXPECT_EQ(tick_clock.tick_length, mode3) << cpm;
+        tick_clock.timer_mode_factor = 2;
+        tick_set_speed(cpm);
+        EXPECT_EQ(tick_clock.tick_length, mode2) << cpm;  // 200: 5965, not 5965.9 rounded
+    }
+}
+
+TEST(TickClock, ReadingLatchesAndReadsLowThenHigh) {
+    ClockFixture f;
+    uint16_t v = read_timer_count();
+    ASSERT_EQ(f.m.port_log.size(), 0u);  // the latch command is counted, not logged
+    EXPECT_EQ(f.m.counter0_latches, 1u);
+    uint16_t raw = uint16_t(~v);
+    EXPECT_EQ(raw % 2, 0);  // mode 3 counts in twos
+}
+
+TEST(TickClock, OneSecondAtSpeedOneInEitherMode) {
+    for (int mode : {3, 2}) {
+        ClockFixture f(mode);
+        tick_clock.timer_mode_factor = mode == 2 ? 2 : 1;
+        EXPECT_NEAR(f.ticks_ns(1, 1), 1e9, 1e4) << "mode " << mode;
+    }
+}
+
+TEST(TickClock, ReadingsThatWrapAddTheSmallDifference) {
+    ClockFixture f;
+    // Wait until the counter is about to pass through 0, then time a short tick across it.
+    while (f.m.pit().counter0_at(f.m.now_ns()) > 400) f.m.advance(1000);
+    EXPECT_NEAR(f.ticks_ns(2000, 1), 1193 / 2386360.0 * 1e9, 5e3);
+    // Ticks of 20 ms span wraps (every 27.5 ms) all along: 100 of them still take 2 s.
+    EXPECT_NEAR(f.ticks_ns(50, 100), 100 * 47727 / 2386360.0 * 1e9, 1e6);  // a lost wrap costs 27 ms
+}
+
+TEST(TickClock, WaitSleepsMostOfTheTickInsteadOfPolling) {
+    ClockFixture f;
+    tick_set_speed(200);
+    uint64_t latches = f.m.counter0_latches;
+    tick_start();
+    tick_wait();
+    EXPECT_LT(f.m.counter0_latches - latches, 60u);  // 5 ms polled at 3 us a reading would be ~1700
+}
+
+TEST(Calibration, FindsTheModeOfCounterZero) {
+    for (int mode : {3, 2}) {
+        ClockFixture f(mode);
+        calibrate_timer_mode();
+        EXPECT_EQ(tick_clock.timer_mode_factor, mode == 3 ? 1 : 2);
+        int32_t per_bios_tick = mode == 3 ? 131072 : 65536;
+        EXPECT_GE(tick_clock.tick_elapsed, 17 * per_bios_tick);
+        EXPECT_LE(tick_clock.tick_elapsed, 18 * per_bios_tick);
+        EXPECT_EQ(f.m.console, "Timer Count=" + std::to_string(tick_clock.tick_elapsed) + "\nSystem timer mode=" +
+                                   std::to_string(mode) + "\n");
+    }
+}
+
+TEST(Calibration, LimitBetweenTheModes) {
+    EXPECT_EQ(timer_mode_for_count(1800000), 2);
+    EXPECT_EQ(timer_mode_for_count(1800001), 1);
+    EXPECT_EQ(timer_mode_for_count(0), 2);
+}
+
+TEST(Calibration, MidnightEndsItEarlyInModeTwo) {
+    ClockFixture f;
+    f.m.set_time_of_day(86400ull * 1000000000u - 100'000'000);  // 0.1 s before midnight
+    uint64_t t0 = f.m.now_ns();
+    calibrate_timer_mode();
+    EXPECT_LT(f.m.now_ns() - t0, 200'000'000u);
+    EXPECT_EQ(tick_clock.timer_mode_factor, 2);
+}

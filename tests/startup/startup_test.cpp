@@ -1,0 +1,155 @@
+// Start-up as the user sees it: the report lines of the memory plan, the call-sign bank and the
+// timer, for each kind of memory the machine offers.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "src/startup/callsign_bank.h"
+#include "src/startup/line_store.h"
+#include "src/startup/settings.h"
+#include "tests/support/trainer_run.h"
+
+namespace {
+
+// The console lines after the banner, with the timer count replaced by N.
+std::vector<std::string> report_lines(const std::string& console) {
+    std::vector<std::string> lines;
+    std::istringstream in(console);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        if (n++ < 4) continue;  // title, two credit lines, empty line
+        lines.push_back(std::regex_replace(line, std::regex("^Timer Count=[0-9]+$"), "Timer Count=N"));
+    }
+    return lines;
+}
+
+pc::MachineConfig memory(pc::XmsMode xms, uint32_t free = pc::kDefaultConventionalFree) {
+    pc::MachineConfig c;
+    c.xms = xms;
+    c.conventional_free = free;
+    return c;
+}
+
+const std::string kBankMissing[] = {"Can't find 'rufzfile.dta'", "Real Rufz mode disabled"};
+
+}  // namespace
+
+TEST(StartUp, BannerComesFirstAndNormalEndIsZero) {
+    pc::TestMachine m;
+    EXPECT_EQ(run_trainer(m, {}), 0);
+    EXPECT_EQ(m.console.rfind("MOR Trainer Ver 1.21\n", 0), 0u);
+    std::istringstream in(m.console);
+    std::string line;
+    for (int i = 0; i < 4; ++i) std::getline(in, line);
+    EXPECT_EQ(line, "");  // the second credit line is followed by an empty line
+}
+
+struct PlanCase {
+    const char* name;
+    pc::MachineConfig config;
+    bool bank_file;
+    std::vector<std::string> lines;
+    int16_t document_lines;
+    int16_t store_in_conventional;
+};
+
+class MemoryPlan : public testing::TestWithParam<PlanCase> {};
+
+TEST_P(MemoryPlan, ReportsAndSizes) {
+    const PlanCase& c = GetParam();
+    pc::TestMachine m(c.config);
+    if (c.bank_file) m.write_file("RUFZFILE.DTA", "dl1abc\r\nw1aw\r\nja1xyz\r\n");
+    EXPECT_EQ(run_trainer(m, {}), 0);
+    EXPECT_EQ(report_lines(m.console), c.lines);
+    EXPECT_EQ(line_store.document_lines, c.document_lines);
+    EXPECT_EQ(line_store.store_in_conventional, c.store_in_conventional);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, MemoryPlan,
+    testing::Values(
+        PlanCase{"XmsGranted", memory(pc::XmsMode::on), true,
+                 {"XMS Ver 3.00 found.", "1024K byte allocated for the editor.", "200Kbytes allocated for Callsign Bank",
+                  "Timer Count=N", "System timer mode=3", "Reading Rufz data QRX.", "3 Callsign read",
+                  "Real Rufz mode enabled"},
+                 13100, 0},
+        PlanCase{"XmsGrantedBankMissing", memory(pc::XmsMode::on), false,
+                 {"XMS Ver 3.00 found.", "1024K byte allocated for the editor.", "200Kbytes allocated for Callsign Bank",
+                  "Timer Count=N", "System timer mode=3", kBankMissing[0], kBankMissing[1]},
+                 13100, 0},
+        PlanCase{"NoDriver", memory(pc::XmsMode::off), true,
+                 {"Can't find XMS driver(HIMEM.SYS).", "120Kbytes conventional memory allocated",
+                  "119Kbytes allocated for Callsign Bank", "Timer Count=N", "System timer mode=3",
+                  "Reading Rufz data QRX.", "3 Callsign read", "Real Rufz mode enabled"},
+                 1534, -1},
+        PlanCase{"NoDriverBankMissingRegrowsEditor", memory(pc::XmsMode::off), false,
+                 {"Can't find XMS driver(HIMEM.SYS).", "120Kbytes conventional memory allocated",
+                  "119Kbytes allocated for Callsign Bank", "Timer Count=N", "System timer mode=3", kBankMissing[0],
+                  kBankMissing[1], "200Kbytes conventional memory reallocated"},
+                 2558, -1},
+        PlanCase{"DriverRefuses", memory(pc::XmsMode::refuse), true,
+                 {"XMS Ver 3.00 found.", "XMS allocation error", "119Kbytes conventional memory allocated",
+                  "119Kbytes allocated for Callsign Bank", "Timer Count=N", "System timer mode=3",
+                  "Reading Rufz data QRX.", "3 Callsign read", "Real Rufz mode enabled"},
+                 1533, -1},
+        PlanCase{"LittleMemoryLeavesNoBank", memory(pc::XmsMode::off, 100000), true,
+                 {"Can't find XMS driver(HIMEM.SYS).", "97Kbytes conventional memory allocated",
+                  "Can't allocate memory for Callsign Bank", "Real Rufz mode disabled", "Timer Count=N",
+                  "System timer mode=3"},
+                 1248, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartUp, NoMemoryForTheEditorEndsWithStatusZero) {
+    pc::TestMachine m(memory(pc::XmsMode::off, 0));
+    EXPECT_EQ(run_trainer(m, {}), 0);
+    EXPECT_EQ(report_lines(m.console),
+              (std::vector<std::string>{"Can't find XMS driver(HIMEM.SYS).", "Conventional memory allocation error"}));
+}
+
+TEST(StartUp, XmsVersionShownInBcd) {
+    for (auto [version, text] : {std::pair{0x0300, "XMS Ver 3.00 found."}, std::pair{0x0200, "XMS Ver 2.00 found."},
+                                 std::pair{0x0312, "XMS Ver 3.12 found."}}) {
+        pc::MachineConfig c;
+        c.xms_version = uint16_t(version);
+        pc::TestMachine m(c);
+        run_trainer(m, {});
+        EXPECT_EQ(report_lines(m.console).at(0), text);
+    }
+}
+
+TEST(StartUp, ModeTwoTimerIsFoundAndPauseLastsTwoSeconds) {
+    pc::MachineConfig c;
+    c.pit_mode = 2;
+    pc::TestMachine m(c);
+    run_trainer(m, {});
+    auto lines = report_lines(m.console);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "System timer mode=2"), lines.end());
+    // About one second of calibration and two of pause.
+    EXPECT_GT(m.now_ns(), 2'900'000'000u);
+    EXPECT_LT(m.now_ns(), 3'100'000'000u);
+}
+
+TEST(StartUp, BreakIsIgnoredUntilShutDown) {
+    pc::TestMachine m;
+    m.time_limit_ns = 500'000'000;  // stops inside the calibration
+    EXPECT_EQ(run_trainer(m, {}), kStillRunning);
+    EXPECT_TRUE(m.break_ignored());
+    pc::TestMachine done;
+    EXPECT_EQ(run_trainer(done, {}), 0);
+    EXPECT_FALSE(done.break_ignored());
+}
+
+TEST(StartUp, ShutDownFreesTheMemoryAndLeavesASilentBlankScreen) {
+    pc::TestMachine m(memory(pc::XmsMode::off));
+    m.write_file("rufzfile.dta", "dl1abc\n");
+    uint32_t before = m.memory().largest_free_paragraphs();
+    EXPECT_EQ(run_trainer(m, {}), 0);
+    EXPECT_EQ(m.memory().largest_free_paragraphs(), before);
+    EXPECT_EQ(m.port61() & 3, 0);
+    EXPECT_EQ(m.video().cursor_row(), 0);
+    EXPECT_EQ(m.video().cursor_start(), 6);
+    EXPECT_EQ(m.video().cursor_end(), 7);
+    for (int col = 0; col < 80; ++col) EXPECT_EQ(m.video().char_at(0, col), ' ');
+}

@@ -6,8 +6,11 @@ TickClock tick_clock;
 
 namespace {
 // The wait sleeps until this long before the tick ends, then polls: enough for the wake-up to
-// be late, short enough to keep the processor mostly idle.
-constexpr int64_t kWakeMarginNs = 60000;
+// be late, short enough to keep the processor mostly idle. A long sleep wakes less punctually
+// (the processor idles deeper), so it stops further off and a short sleep follows.
+constexpr int64_t kWakeMarginNs = 50000;
+constexpr int64_t kLongSleepNs = 1000000;
+constexpr int64_t kLongSleepMarginNs = 300000;
 // Never sleep so long that the 16-bit reading could wrap between two readings (27.5 ms in mode 3).
 constexpr int64_t kMaxIdleNs = 10000000;
 }  // namespace
@@ -44,7 +47,7 @@ void tick_wait() {
         int64_t remaining = int64_t(tick_clock.tick_length - tick_clock.tick_elapsed);
         int64_t ns = remaining * tick_clock.timer_mode_factor * 1000000000 / PIT_STEP_RATE;
         if (ns > kWakeMarginNs) {
-            int64_t sleep = ns - kWakeMarginNs;
+            int64_t sleep = ns - (ns > kLongSleepNs ? kLongSleepMarginNs : kWakeMarginNs);
             pc::idle(uint32_t(sleep < kMaxIdleNs ? sleep : kMaxIdleNs));
         }
     }

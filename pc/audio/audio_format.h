@@ -1,0 +1,25 @@
+// The rendered stream: 48 kHz stereo, and the fixed latency from a port write to its sound.
+#pragma once
+#include <cstdint>
+
+namespace pc::audio {
+
+constexpr int kSampleRate = 48000;
+constexpr int kChannels = 2;
+// Every sound event is heard this long after its emulated time stamp; it covers the audio
+// callback's period and its scheduling jitter.
+constexpr uint64_t kOutputLatencyNs = 20000000;
+constexpr double kLatencyFrames = double(kOutputLatencyNs) * kSampleRate / 1e9;
+
+// Emulated time to a frame of the rendered stream: frame = base_frame + (t - base_t) * rate.
+struct FrameMap {
+    double base_frame = kLatencyFrames;
+    uint64_t base_t_ns = 0;
+    double frames_per_ns = kSampleRate / 1e9;
+
+    double frame_at(uint64_t t_ns) const {
+        return base_frame + (double(int64_t(t_ns - base_t_ns))) * frames_per_ns;
+    }
+};
+
+}  // namespace pc::audio

@@ -1,0 +1,31 @@
+// Where the rendered sound goes, chosen by MORZ_AUDIO: unset or "auto" (the first SDL driver
+// that opens an output, else silent), "none" (silent), "wav:PATH" (a WAV file written in real
+// time). Opened when the machine starts, so the device is running before the first tone.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace pc::audio {
+
+using Clock = std::function<uint64_t()>;              // the emulated clock, any thread
+using Print = std::function<void(const std::string&)>;  // one start-up line
+
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+    // Machine thread: a port write that changes the sound, at emulated time t_ns.
+    virtual void post(uint16_t port, uint8_t value, uint64_t t_ns) = 0;
+    // What the output is: "none", "sdl:<driver>", "wav:<path>".
+    virtual std::string describe() const = 0;
+};
+
+std::unique_ptr<AudioOutput> open_audio_output(const char* morz_audio, Clock clock, Print print);
+
+// The SDL device on the first driver (pulseaudio, pipewire, alsa) that opens; nullptr if none.
+std::unique_ptr<AudioOutput> open_sdl_output(Clock clock);
+// The WAV file at path; nullptr when it cannot be created.
+std::unique_ptr<AudioOutput> open_wav_output(const std::string& path, Clock clock);
+
+}  // namespace pc::audio

@@ -1,0 +1,97 @@
+// The sound through SDL2: a callback renders each block on the device's own thread, mapped to
+// the emulated clock by a DeviceClock. SDL's dummy and disk drivers do not keep real time and
+// are never used.
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "pc/audio/audio_output.h"
+#include "pc/audio/device_clock.h"
+#include "pc/audio/renderer.h"
+
+namespace pc::audio {
+
+namespace {
+constexpr const char* kDrivers[] = {"pulseaudio", "pipewire", "alsa"};
+constexpr int kCallbackFrames = 256;
+
+// Keeps the drivers' complaints about missing servers and cards off the terminal.
+class QuietStderr {
+public:
+    QuietStderr() {
+        saved_ = dup(2);
+        int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 2);
+            ::close(null);
+        }
+    }
+    ~QuietStderr() {
+        if (saved_ >= 0) {
+            dup2(saved_, 2);
+            ::close(saved_);
+        }
+    }
+
+private:
+    int saved_;
+};
+
+class SdlOutput : public AudioOutput {
+public:
+    explicit SdlOutput(Clock clock) : clock_(std::move(clock)) {}
+    ~SdlOutput() override {
+        if (device_) SDL_CloseAudioDevice(device_);
+        if (driver_) SDL_AudioQuit();
+    }
+
+    bool open() {
+        QuietStderr quiet;
+        for (const char* driver : kDrivers) {
+            if (SDL_AudioInit(driver) != 0) continue;
+            SDL_AudioSpec want{};
+            want.freq = kSampleRate;
+            want.format = AUDIO_F32SYS;
+            want.channels = kChannels;
+            want.samples = kCallbackFrames;
+            want.callback = &SdlOutput::callback;
+            want.userdata = this;
+            SDL_AudioSpec have{};
+            device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+            if (device_ != 0) {
+                driver_ = driver;
+                SDL_PauseAudioDevice(device_, 0);
+                return true;
+            }
+            SDL_AudioQuit();
+        }
+        return false;
+    }
+
+    void post(uint16_t port, uint8_t value, uint64_t t_ns) override { renderer_.post(port, value, t_ns); }
+    std::string describe() const override { return std::string("sdl:") + (driver_ ? driver_ : "?"); }
+
+private:
+    static void callback(void* self_ptr, Uint8* stream, int len) {
+        auto* self = static_cast<SdlOutput*>(self_ptr);
+        int frames = len / int(sizeof(float) * kChannels);
+        uint64_t t = self->clock_();
+        FrameMap map = self->clock_map_.update(t, self->renderer_.next_frame(), self->renderer_.quiet());
+        self->renderer_.render(reinterpret_cast<float*>(stream), frames, map);
+    }
+
+    Clock clock_;
+    Renderer renderer_;
+    DeviceClock clock_map_;
+    SDL_AudioDeviceID device_ = 0;
+    const char* driver_ = nullptr;
+};
+}  // namespace
+
+std::unique_ptr<AudioOutput> open_sdl_output(Clock clock) {
+    auto out = std::make_unique<SdlOutput>(std::move(clock));
+    if (!out->open()) return nullptr;
+    return out;
+}
+
+}  // namespace pc::audio

@@ -1,0 +1,75 @@
+// The sound into a WAV file: a thread renders the stream up to the emulated present every few
+// milliseconds, so the file grows in real time like a device's output.
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "pc/audio/audio_output.h"
+#include "pc/audio/renderer.h"
+#include "pc/audio/wav_file.h"
+
+namespace pc::audio {
+
+namespace {
+constexpr auto kPeriod = std::chrono::milliseconds(5);
+constexpr double kMarginFrames = 0.002 * kSampleRate;  // a write stamped just now may not be queued yet
+constexpr double kTailFrames = 0.2 * kSampleRate;      // silence after the last sound at the end
+
+class WavOutput : public AudioOutput {
+public:
+    WavOutput(std::string path, Clock clock) : path_(std::move(path)), clock_(std::move(clock)) {}
+    ~WavOutput() override {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        // The machine has stopped: everything it wrote is queued.
+        pump(map_.frame_at(clock_()) + kTailFrames);
+        wav_.close();
+    }
+
+    bool open() {
+        if (!wav_.open(path_)) return false;
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                std::this_thread::sleep_for(kPeriod);
+                pump(map_.frame_at(clock_()) - kMarginFrames - renderer_.lookahead());
+            }
+        });
+        return true;
+    }
+
+    void post(uint16_t port, uint8_t value, uint64_t t_ns) override { renderer_.post(port, value, t_ns); }
+    std::string describe() const override { return "wav:" + path_; }
+
+private:
+    // Renders and writes every frame before end.
+    void pump(double end) {
+        constexpr int kBlock = 4096;
+        while (double(renderer_.next_frame() + 1) <= end) {
+            int n = int(std::min<double>(kBlock, end - double(renderer_.next_frame())));
+            if (n <= 0) break;
+            renderer_.render(floats_.data(), n, map_);
+            to_s16(floats_.data(), shorts_.data(), size_t(n) * kChannels);
+            wav_.append(shorts_.data(), size_t(n) * kChannels);
+        }
+    }
+
+    std::string path_;
+    Clock clock_;
+    Renderer renderer_;
+    FrameMap map_;  // the emulated clock itself keeps the file's time
+    WavFile wav_;
+    std::vector<float> floats_ = std::vector<float>(4096 * kChannels);
+    std::vector<int16_t> shorts_ = std::vector<int16_t>(4096 * kChannels);
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+}  // namespace
+
+std::unique_ptr<AudioOutput> open_wav_output(const std::string& path, Clock clock) {
+    auto out = std::make_unique<WavOutput>(path, std::move(clock));
+    if (!out->open()) return nullptr;
+    return out;
+}
+
+}  // namespace pc::audio

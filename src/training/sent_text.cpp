@@ -1,0 +1,3 @@
+#include "src/training/sent_text.h"
+
+SentText sent_text;

@@ -34,6 +34,11 @@ HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
     midnight_ns_ = local_day_ns();
     t0_ns_ = monotonic_ns();
     pit().set_phase(Pit::clocks_at(midnight_ns_));
+    // The audio device opens now: its start-up stall passes before the first tone.
+    audio_ = audio::open_audio_output(
+        std::getenv("MORZ_AUDIO"), [t0 = t0_ns_] { return monotonic_ns() - t0; },
+        [](const std::string& line) { std::printf("%s\n", line.c_str()); });
+    at_exit([this] { audio_.reset(); });
 }
 
 HostMachine::~HostMachine() = default;
@@ -70,5 +75,9 @@ void HostMachine::break_mode_changed(bool ignored) { std::signal(SIGINT, ignored
 int64_t HostMachine::calendar_time() { return int64_t(std::time(nullptr)); }
 
 const char* HostMachine::env_get(const char* name) { return std::getenv(name); }
+
+void HostMachine::sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) {
+    if (audio_) audio_->post(port, value, t_ns);
+}
 
 }  // namespace pc

@@ -3,8 +3,10 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "pc/audio/audio_output.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -24,6 +26,7 @@ public:
     int64_t calendar_time() override;
     uint64_t ns_since_midnight_at_power_on() override { return midnight_ns_; }
     const char* env_get(const char* name) override;
+    void sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) override;
 
     // Called, last added first, before the process ends by exit_program.
     void at_exit(std::function<void()> fn) { exit_hooks_.push_back(std::move(fn)); }
@@ -35,6 +38,7 @@ private:
     uint64_t t0_ns_ = 0;
     uint64_t midnight_ns_ = 0;
     std::vector<std::function<void()>> exit_hooks_;
+    std::unique_ptr<audio::AudioOutput> audio_;  // chosen by MORZ_AUDIO
 };
 
 }  // namespace pc

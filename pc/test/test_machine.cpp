@@ -53,7 +53,9 @@ const char* TestMachine::env_get(const char* name) {
     return it == env_.end() ? nullptr : it->second.c_str();
 }
 
-void TestMachine::sound_port_written(uint16_t, uint8_t, uint64_t) {}
+void TestMachine::sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) {
+    if (audio) audio->post(port, value, t_ns);
+}
 
 void TestMachine::port_written(uint16_t port, uint8_t value) {
     if (port == 0x43 && value == 0x00) {

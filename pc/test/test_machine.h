@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/audio/renderer.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -70,6 +71,7 @@ public:
     uint64_t counter0_latches = 0;
     std::string console;
     std::string printed;
+    audio::Renderer* audio = nullptr;  // when set, the sound port writes go to it as well
     uint8_t printer_state = 0x90;
     uint64_t bus_cycle_ns = 1000;
     uint64_t time_limit_ns = UINT64_MAX;

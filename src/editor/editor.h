@@ -9,7 +9,7 @@ constexpr int16_t EDITOR_NOTHING = 0;
 constexpr int16_t EDITOR_TEST_FASTER = -1;
 constexpr int16_t EDITOR_TEST_SAME = -2;
 constexpr int16_t EDITOR_TEST_SLOWER = -3;
-constexpr int16_t EDITOR_MENU = -4;
+constexpr int16_t EDITOR_MENU_REQUEST = -4;
 
 constexpr uint8_t GROUP_END_MARK = 27;
 

@@ -1,0 +1,26 @@
+// What both editor variants share: the cursor's document line, the line moves with scrolling,
+// and the keys that act alike in both.
+#pragma once
+#include <cstdint>
+
+// The cursor's document line, top_line + cursor_row.
+int16_t cursor_line();
+// Store offset of a document line.
+uint32_t line_offset(int16_t line);
+
+void view_scroll_up();
+void view_scroll_down();
+// Both return true when the cursor moved.
+bool move_next_line();
+bool move_prev_line();
+
+// Screen cell of the copy area under copy position p of the cursor's row.
+uint8_t copy_cell(int16_t p);
+// Overwrites the cursor's row, columns 0 to 78, with the blank template.
+void blank_cursor_row();
+// The alias mapping of a typed key; mapped tells whether one of the five aliases matched.
+uint8_t alias_mapped(uint16_t k, bool* mapped = nullptr);
+
+// Keys that act the same in both variants. Returns true when k was one of them, with its
+// result in result.
+bool editor_common_key(uint16_t k, int16_t& result);

@@ -1,0 +1,64 @@
+// DOS files as the C runtime's text and binary modes give them, in the current directory.
+#include <gtest/gtest.h>
+
+#include "pc/pc.h"
+#include "pc/test/test_machine.h"
+
+namespace {
+std::string read_all(const char* name, const char* mode) {
+    pc::File* f = pc::file_open(name, mode);
+    if (!f) return "<none>";
+    std::string s;
+    for (int c; (c = pc::file_getc(f)) >= 0;) s.push_back(char(c));
+    pc::file_close(f);
+    return s;
+}
+}  // namespace
+
+TEST(DosFiles, TextModeReading) {
+    pc::TestMachine m;
+    pc::install(&m);
+    m.write_file("a.txt", std::string("one\r\ntwo\rthree\n\xB3\xC4\0x\r\n\x1Arest", 26));
+    EXPECT_EQ(read_all("a.txt", "r"), std::string("one\ntwo\rthree\n\xB3\xC4\0x\n", 19));
+    EXPECT_EQ(read_all("a.txt", "rb").size(), 26u);
+    m.write_file("b.txt", "end\r");  // a CR at the very end stays
+    EXPECT_EQ(read_all("b.txt", "r"), "end\r");
+}
+
+TEST(DosFiles, TextModeWritingAndNames) {
+    pc::TestMachine m;
+    pc::install(&m);
+    pc::File* f = pc::file_open("New.Txt", "w");
+    ASSERT_NE(f, nullptr);
+    pc::file_printf(f, "%s\n%d\n", "a\xF9", -1);
+    EXPECT_EQ(pc::file_close(f), 0);
+    EXPECT_EQ(m.read_file("New.Txt"), "a\xF9\r\n-1\r\n");  // created as spelt
+    EXPECT_EQ(read_all("NEW.TXT", "r"), "a\xF9\n-1\n");      // found without regard to case
+    f = pc::file_open("new.txt", "w");                      // rewrites the same file
+    pc::file_puts("x\n", f);
+    pc::file_close(f);
+    EXPECT_EQ(m.read_file("New.Txt"), "x\r\n");
+    EXPECT_FALSE(m.file_exists("new.txt"));
+    EXPECT_EQ(read_all("missing.txt", "r"), "<none>");
+    EXPECT_EQ(pc::file_open("../escape.txt", "w"), nullptr);  // only names of the current directory
+    EXPECT_EQ(pc::file_open("/tmp/x", "r"), nullptr);
+}
+
+TEST(DosFiles, RenameReplacesAndFindListsByPattern) {
+    pc::TestMachine m;
+    pc::install(&m);
+    m.write_file("DOC.TXT", "old");
+    m.write_file("doc.new", "new");
+    m.write_file("other.dta", "");
+    EXPECT_EQ(pc::file_rename("DOC.NEW", "doc.txt"), 0);
+    EXPECT_EQ(m.read_file("DOC.TXT"), "new");
+    EXPECT_FALSE(m.file_exists("doc.new"));
+    pc::FindData fd{};
+    std::vector<std::string> names;
+    for (int r = pc::find_first("*.TXT", fd); r == 0; r = pc::find_next(fd)) names.push_back(fd.name);
+    pc::find_close(fd);
+    EXPECT_EQ(names, std::vector<std::string>{"DOC.TXT"});
+    EXPECT_EQ(pc::find_first("?????.d*", fd), 0);
+    EXPECT_STREQ(fd.name, "other.dta");
+    pc::find_close(fd);
+}

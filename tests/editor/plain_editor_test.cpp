@@ -344,3 +344,38 @@ TEST_F(PlainEditor, AltKSwitchesToAutoSpaceOnTheSameCell) {
 }
 
 }  // namespace
+
+namespace {
+
+class PlainEditorFiftyRows : public EditorTest {
+protected:
+    PlainEditorFiftyRows() : EditorTest(50) {}
+};
+
+TEST_F(PlainEditorFiftyRows, TheViewIsFortyEightLines) {
+    std::string file;
+    for (int i = 0; i < 100; ++i) {
+        std::string l = "L" + std::to_string(i);
+        file += l + std::string(40 - l.size(), ' ') + char(179) + "\r\n";
+    }
+    m.write_file("DOC.TXT", file);
+    start();
+    press(KEY_PGUP);
+    EXPECT_EQ(editor.top_line, 99 - 48);
+    EXPECT_EQ(row_text(48, 0, 3), "L98");
+    EXPECT_EQ(row_text(49, 20, 7), "F3:Save");  // the status line is untouched
+    for (int i = 0; i < 47; ++i) press(KEY_DOWN);
+    ASSERT_EQ(editor.cursor_row, 47);
+    press(KEY_DOWN);  // from the bottom row: the view scrolls and brings in line 99
+    EXPECT_EQ(editor.top_line, 52);
+    EXPECT_EQ(row_text(48, 0, 3), "L99");
+    EXPECT_EQ(row_text(1, 0, 3), "L52");
+    EXPECT_EQ(indicator(), "  100: 1");
+    press(KEY_DOWN);
+    press(KEY_DOWN);  // the line after the document, then nothing
+    EXPECT_EQ(editor.top_line, 53);
+    EXPECT_EQ(row_text(48, 0, 41), std::string(40, ' ') + char(179));
+    EXPECT_EQ(row_text(49, 20, 7), "F3:Save");
+}
+
+}  // namespace

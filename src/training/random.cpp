@@ -15,3 +15,14 @@ void seed_random() {
     if (seed == 1) seed = 2;
     random_generator.state = seed;
 }
+
+int16_t random_in_range(int16_t lo, int16_t hi) {
+    int32_t r = random_draw();
+    return int16_t(lo + (int32_t(hi - lo + 1) * r) / 32768);
+}
+
+// The product needs more than 32 bits for a large n; the division is unsigned.
+int32_t random_upto(int32_t n) {
+    uint64_t r = uint64_t(random_draw());
+    return int32_t(uint64_t(uint32_t(n)) * r / 32767u);
+}

@@ -85,7 +85,7 @@ uint8_t Machine::inp(uint16_t port) {
 void Machine::int86(uint8_t vector, Regs& r) {
     bus_cycle();
     switch (vector) {
-    case 0x10: return int10_video(r);
+    case 0x10: return video_bios(r);
     case 0x16: return int16_keyboard(r);
     case 0x17: return int17_printer(r);
     case 0x1A:

@@ -73,6 +73,8 @@ public:
 
 protected:
     virtual void port_written(uint16_t port, uint8_t value) { (void)port; (void)value; }
+    // int 10h; a machine may wrap it (the host terminal watches for whole-screen blanks).
+    virtual void video_bios(Regs& r) { int10_video(r); }
 
 private:
     void int10_video(Regs& r);

@@ -1,5 +1,7 @@
 #include "pc/host/host_machine.h"
 
+#include "pc/terminal/terminal.h"
+
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -57,6 +59,7 @@ void HostMachine::idle(uint32_t ns) {
 }
 
 void HostMachine::console_write(const char* s, size_t n) {
+    if (terminal_) return terminal_->console_write(s, n);
     std::fwrite(s, 1, n, stdout);
     std::fflush(stdout);
 }
@@ -68,7 +71,15 @@ void HostMachine::exit_program(int status) {
     std::exit(status);
 }
 
-void HostMachine::wait_for_key() { keyboard().wait_not_empty(); }
+void HostMachine::wait_for_key() {
+    if (terminal_) terminal_->need_terminal();
+    keyboard().wait_not_empty();
+}
+
+void HostMachine::video_bios(Regs& r) {
+    if (!terminal_) return Machine::video_bios(r);
+    terminal_->video_call(r, [&] { Machine::video_bios(r); });
+}
 
 void HostMachine::break_mode_changed(bool ignored) { std::signal(SIGINT, ignored ? SIG_IGN : SIG_DFL); }
 

@@ -11,6 +11,8 @@
 
 namespace pc {
 
+class Terminal;
+
 class HostMachine : public Machine {
 public:
     explicit HostMachine(const MachineConfig& config);
@@ -31,10 +33,17 @@ public:
     // Called, last added first, before the process ends by exit_program.
     void at_exit(std::function<void()> fn) { exit_hooks_.push_back(std::move(fn)); }
 
+    // The terminal that shows the screen and feeds the keyboard (pc/terminal/terminal.h).
+    void attach_terminal(Terminal* t) { terminal_ = t; }
+
     // The machine's settings from the environment (MORZ_XMS).
     static MachineConfig config_from_env();
 
+protected:
+    void video_bios(Regs& r) override;
+
 private:
+    Terminal* terminal_ = nullptr;
     uint64_t t0_ns_ = 0;
     uint64_t midnight_ns_ = 0;
     std::vector<std::function<void()>> exit_hooks_;

@@ -52,6 +52,15 @@ constexpr uint16_t KEY_ALT_F9 = 0x7000;
 constexpr uint16_t KEY_ALT_F10 = 0x7100;
 constexpr uint16_t KEY_CTRL_TAB = 0x9400;
 
+// The break setting: the int 23h vector DOS had before break_ignore, and the do-nothing
+// handler (an IRET in the data segment) it points at meanwhile.
+struct KeyboardState {
+    uint32_t saved_break_vector = 0;
+    uint32_t break_handler = 0;
+    int16_t break_saved = 0;
+};
+extern KeyboardState keyboard_state;
+
 uint16_t poll_key();
 void drain_keys();
 bool key_waiting();

@@ -9,6 +9,15 @@ struct ScreenGeometry {
 };
 extern ScreenGeometry screen;
 
+// The single cursor save slot of cursor_save / cursor_restore (not a stack).
+struct CursorSlot {
+    int16_t row = 0;
+    int16_t col = 0;
+    uint8_t start = 0;
+    uint8_t end = 0;
+};
+extern CursorSlot cursor_slot;
+
 void screen_read_geometry();
 void screen_clear(uint8_t attr);
 void screen_scroll(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t lines, uint8_t attr);

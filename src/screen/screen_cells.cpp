@@ -2,16 +2,13 @@
 #include "src/screen/screen.h"
 
 ScreenGeometry screen;
+CursorSlot cursor_slot;
 
 namespace {
+// Cell (row, col) of the colour text screen at B800:0000.
 uint8_t* cell(int16_t row, int16_t col) {
     return pc::linear_ptr(0xB8000 + uint32_t(row * screen.screen_columns + col) * 2);
 }
-
-struct CursorSlot {
-    uint8_t row = 0, col = 0, start = 6, end = 7;
-};
-CursorSlot cursor_slot;
 }  // namespace
 
 // Each byte is a signed 8-bit value widened to 16 bits.
@@ -98,9 +95,10 @@ void cursor_save() {
     r.ah = 0x03;
     r.bh = 0;
     pc::int86(0x10, r);
-    cursor_slot = {r.dh, r.dl, r.ch, r.cl};
+    cursor_slot = {int16_t(r.dh), int16_t(r.dl), r.ch, r.cl};
 }
 
+// Shape first, then position.
 void cursor_restore() {
     cursor_set_shape(cursor_slot.start, cursor_slot.end);
     cursor_set(cursor_slot.row, cursor_slot.col);

@@ -2,6 +2,7 @@
 // under the window), shown with save-under and hidden by putting the saved cells back.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 constexpr int16_t MAX_WINDOWS = 25;
 
@@ -16,6 +17,8 @@ struct TextWindow {
 struct WindowTable {
     TextWindow window_table[MAX_WINDOWS];
     int16_t last_window = -1;
+    // The cell buffers, owned here so that a fresh start of the program gives them back.
+    std::unique_ptr<uint8_t[]> buffers[MAX_WINDOWS];
 };
 extern WindowTable windows;
 

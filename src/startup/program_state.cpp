@@ -1,10 +1,13 @@
 #include "src/startup/program_state.h"
 
 #include "src/editor/editor_state.h"
+#include "src/editor/typing_lag.h"
 #include "src/morse/morse_sender.h"
 #include "src/morse/morse_table.h"
 #include "src/morse/tick_clock.h"
+#include "src/screen/keyboard.h"
 #include "src/screen/screen.h"
+#include "src/screen/windows.h"
 #include "src/startup/callsign_bank.h"
 #include "src/startup/command_line.h"
 #include "src/startup/line_store.h"
@@ -16,6 +19,7 @@
 #include "src/sound/sound_board.h"
 #include "src/training/random.h"
 #include "src/training/sent_text.h"
+#include "src/training/timed_test.h"
 
 // Each subsystem's program-wide state is a structure with its initial values; a fresh start
 // assigns them all again (the test machine starts the program many times in one process).
@@ -32,7 +36,12 @@ void program_state_reset() {
     callsign_bank = CallsignBank{};
     random_generator = RandomGenerator{};
     screen = ScreenGeometry{};
+    cursor_slot = CursorSlot{};
+    windows = WindowTable{};
+    keyboard_state = KeyboardState{};
     editor = EditorState{};
+    typing_lag = TypingLag{};
+    timed_test = TimedTest{};
     main_screen = MainScreen{};
     menu_state = MenuState{};
     main_loop_state = MainLoopState{};

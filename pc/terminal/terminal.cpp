@@ -1,0 +1,433 @@
+#include "pc/terminal/terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "pc/host/host_machine.h"
+#include "pc/terminal/cp437.h"
+#include "pc/terminal/key_decoder.h"
+#include "pc/terminal/teletype.h"
+
+// ncurses last: its macros (scroll, lines, columns...) would clash with the names above.
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/ncurses.h>
+#include <ncursesw/term.h>
+#undef scroll
+#undef lines
+#undef columns
+
+namespace pc {
+
+namespace {
+
+constexpr int kMinRows = 25;
+constexpr int kMaxRows = 128;
+constexpr auto kPresentEvery = std::chrono::milliseconds(10);
+constexpr int kLoneEscMs = 25;
+
+// What a signal handler writes to put the terminal back: only async-signal-safe calls.
+termios g_saved_termios;
+bool g_have_termios = false;
+char g_restore_seq[256];
+std::atomic<size_t> g_restore_len{0};
+std::atomic<bool> g_restored{true};
+
+constexpr const char kModifyOtherKeysOn[] = "\033[>4;2m";
+constexpr const char kModifyOtherKeysOff[] = "\033[>4m";
+constexpr const char kCursorShapeDefault[] = "\033[0 q";
+constexpr const char kCursorUnderline[] = "\033[4 q";
+
+void write_all(int fd, const char* s, size_t n) {
+    while (n > 0) {
+        ssize_t w = write(fd, s, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        s += w;
+        n -= size_t(w);
+    }
+}
+
+void set_restore_sequence(const std::string& seq) {
+    size_t n = std::min(seq.size(), sizeof g_restore_seq);
+    g_restore_len.store(0);
+    std::memcpy(g_restore_seq, seq.data(), n);
+    g_restore_len.store(n);
+}
+
+void restore_from_signal() {
+    if (g_restored.exchange(true)) return;
+    write_all(STDOUT_FILENO, g_restore_seq, g_restore_len.load());
+    if (g_have_termios) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_termios);
+}
+
+void on_signal(int sig) {
+    int saved_errno = errno;
+    restore_from_signal();
+    errno = saved_errno;
+    raise(sig);  // the handler was reset to the default action: the signal takes its course
+}
+
+void install_signal_handlers() {
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+        sigaction(sig, &sa, nullptr);
+    }
+    std::signal(SIGWINCH, SIG_IGN);  // the presenter asks for the size itself
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool terminal_size(int& width, int& height) {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
+    width = ws.ws_col;
+    height = ws.ws_row;
+    return true;
+}
+
+// Colour text mode's colour order (blue first) in the terminal's (red first).
+constexpr short kAnsiOf[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                              COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+bool g_sixteen_colours = false;
+
+void init_colours() {
+    if (!has_colors()) return;
+    start_color();
+    g_sixteen_colours = COLORS >= 16 && COLOR_PAIRS >= 129;
+    for (int bg = 0; bg < 8; ++bg) {
+        for (int fg = 0; fg < (g_sixteen_colours ? 16 : 8); ++fg) {
+            short f = short(kAnsiOf[fg & 7] + ((fg & 8) ? 8 : 0));
+            int pair = g_sixteen_colours ? 1 + bg * 16 + fg : 1 + bg * 8 + fg;
+            init_pair(short(pair), f, kAnsiOf[bg]);
+        }
+    }
+}
+
+// The attribute byte as the terminal shows it: foreground bits 0-3 (bit 3 bright),
+// background bits 4-6.
+void attribute_of(uint8_t a, attr_t& attrs, short& pair) {
+    int fg = a & 0x0F, bg = (a >> 4) & 7;
+    attrs = A_NORMAL;
+    if (!has_colors()) {
+        pair = 0;
+        if (bg != 0) attrs |= A_REVERSE;
+        if (fg & 8) attrs |= A_BOLD;
+        return;
+    }
+    if (g_sixteen_colours) {
+        pair = short(1 + bg * 16 + fg);
+    } else {
+        pair = short(1 + bg * 8 + (fg & 7));
+        if (fg & 8) attrs |= A_BOLD;
+    }
+}
+
+uint8_t load(const uint8_t* p) { return __atomic_load_n(p, __ATOMIC_RELAXED); }
+
+}  // namespace
+
+int terminal_screen_rows() {
+    int width = 0, height = 0;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || !terminal_size(width, height)) return kMinRows;
+    return std::clamp(height, kMinRows, kMaxRows);
+}
+
+Terminal::Terminal(HostMachine& machine) : machine_(machine) {
+    rows_ = machine_.video().rows();
+    tty_ = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    if (!tty_) return;
+    // Wide characters for the glyphs; the rest of the C library keeps the "C" locale.
+    std::setlocale(LC_CTYPE, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+
+    if (tcgetattr(STDIN_FILENO, &g_saved_termios) == 0) g_have_termios = true;
+    termios raw = g_saved_termios;
+    raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+    raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~tcflag_t(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    // Output processing stays on, so that plain lines end with CR LF.
+    set_restore_sequence(std::string(kModifyOtherKeysOff));
+    g_restored.store(false);
+    install_signal_handlers();
+    if (g_have_termios) tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+    write_all(STDOUT_FILENO, kModifyOtherKeysOn, sizeof kModifyOtherKeysOn - 1);
+
+    terminal_size(term_width_, term_height_);
+    take_snapshot();
+    if (pipe2(wake_pipe_, O_CLOEXEC) != 0) wake_pipe_[0] = wake_pipe_[1] = -1;
+    reader_ = std::thread([this] { reader_loop(); });
+    presenter_ = std::thread([this] { presenter_loop(); });
+    machine_.at_exit([this] { shutdown(); });
+}
+
+Terminal::~Terminal() { shutdown(); }
+
+void Terminal::shutdown() {
+    if (shut_) return;
+    shut_ = true;
+    if (!tty_) return;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        stop_ = true;
+    }
+    cv_.notify_all();
+    if (wake_pipe_[1] >= 0) write_all(wake_pipe_[1], "x", 1);
+    if (reader_.joinable()) reader_.join();
+    if (presenter_.joinable()) presenter_.join();  // it ends the full-screen display
+    if (g_restored.exchange(true)) return;
+    std::fflush(stdout);
+    write_all(STDOUT_FILENO, kModifyOtherKeysOff, sizeof kModifyOtherKeysOff - 1);
+    if (g_have_termios) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_termios);
+    for (int fd : wake_pipe_)
+        if (fd >= 0) close(fd);
+}
+
+std::string Terminal::size_problem(int width, int height) const {
+    if (width >= 80 && height >= rows_) return "";
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "the terminal has %d x %d characters; it needs at least 80 x %d", width, height, rows_);
+    return buf;
+}
+
+void Terminal::fail(const std::string& line) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+    machine_.exit_program(1);
+    __builtin_unreachable();
+}
+
+void Terminal::need_terminal() {
+    if (!tty_) fail("standard input and output must be a terminal");
+    int width = 0, height = 0;
+    if (!terminal_size(width, height)) fail("cannot read the size of the terminal");
+    if (mode_.load() == Mode::line) {
+        std::string problem = size_problem(width, height);
+        if (!problem.empty()) fail(problem);
+    }
+    if (mode_.load() == Mode::failed) fail("cannot use the terminal type \"" + std::string(std::getenv("TERM") ? std::getenv("TERM") : "") + "\"");
+}
+
+void Terminal::console_write(const char* s, size_t n) {
+    if (mode_.load() == Mode::full) {
+        teletype_write(machine_.video(), machine_.memory(), s, n);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mu_);
+    if (mode_.load() == Mode::full) {
+        teletype_write(machine_.video(), machine_.memory(), s, n);
+        return;
+    }
+    std::fwrite(s, 1, n, stdout);
+    std::fflush(stdout);
+    console_written_ = true;
+}
+
+void Terminal::video_call(const Regs& in, const std::function<void()>& op) {
+    bool whole_blank = (in.ah == 0x06 || in.ah == 0x07) && in.al == 0 && in.ch == 0 && in.cl == 0 &&
+                       in.dh >= rows_ - 1 && in.dl >= 79;
+    if (!whole_blank || mode_.load() != Mode::line) {
+        op();
+        return;
+    }
+    std::unique_lock<std::mutex> lock(mu_);
+    op();
+    if (!console_written_) {
+        // Start-up's first clear: the terminal is cleared, the lines that follow stay plain.
+        if (tty_) {
+            std::fflush(stdout);
+            write_all(STDOUT_FILENO, "\033[H\033[2J", 7);
+        }
+        take_snapshot();
+        return;
+    }
+    lock.unlock();
+    need_terminal();
+    lock.lock();
+    if (mode_.load() == Mode::line) mode_.store(Mode::starting);
+    cv_.notify_all();
+    cv_.wait(lock, [this] { return mode_.load() != Mode::starting; });
+    lock.unlock();
+    if (mode_.load() == Mode::failed) need_terminal();
+}
+
+void Terminal::take_snapshot() {
+    const uint8_t* v = machine_.memory().at(kVideoLinear);
+    snapshot_.assign(size_t(rows_) * 160, 0);
+    for (size_t i = 0; i < snapshot_.size(); ++i) snapshot_[i] = load(v + i);
+}
+
+bool Terminal::video_differs_from_snapshot() {
+    const uint8_t* v = machine_.memory().at(kVideoLinear);
+    for (size_t i = 0; i < snapshot_.size(); ++i)
+        if (load(v + i) != snapshot_[i]) return true;
+    return false;
+}
+
+void Terminal::reader_loop() {
+    std::vector<uint8_t> pending;
+    uint8_t buf[256];
+    for (;;) {
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
+        int timeout = pending.empty() ? -1 : kLoneEscMs;
+        int r = poll(fds, wake_pipe_[0] >= 0 ? 2 : 1, timeout);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (fds[1].revents != 0) return;
+        bool final = r == 0;
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+            if (n <= 0) {
+                if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+                return;  // the terminal went away
+            }
+            pending.insert(pending.end(), buf, buf + n);
+        }
+        if (pending.size() >= kMaxPending) final = true;
+        size_t at = 0;
+        while (at < pending.size()) {
+            DecodeStep s = decode_key(pending.data() + at, pending.size() - at, final);
+            if (s.used == 0) break;
+            if (s.has_key) machine_.keyboard().push(s.key.word, s.key.shift);  // dropped when full
+            at += s.used;
+        }
+        pending.erase(pending.begin(), pending.begin() + long(at));
+    }
+}
+
+bool Terminal::start_curses() {
+    SCREEN* scr = newterm(nullptr, stdout, stdin);
+    if (scr == nullptr) return false;
+    set_term(scr);
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    leaveok(stdscr, FALSE);
+    scrollok(stdscr, FALSE);
+    idlok(stdscr, FALSE);
+    init_colours();
+    // A signal now has to leave the terminal's own screen too.
+    std::string seq;
+    for (const char* cap : {"rmcup", "sgr0", "cnorm"}) {
+        const char* s = tigetstr(const_cast<char*>(cap));
+        if (s != nullptr && s != reinterpret_cast<char*>(-1)) seq += s;
+    }
+    seq += kCursorShapeDefault;
+    seq += kModifyOtherKeysOff;
+    set_restore_sequence(seq);
+    curses_on_ = true;
+    shown_.assign(size_t(rows_) * 160, 0);
+    shown_cursor_valid_ = false;
+    return true;
+}
+
+void Terminal::show_too_small(int width, int height) {
+    erase();
+    std::string msg = "Terminal too small: " + std::to_string(width) + " x " + std::to_string(height) +
+                      ", needs 80 x " + std::to_string(rows_);
+    mvaddnstr(0, 0, msg.c_str(), width);
+    curs_set(0);
+    refresh();
+    too_small_shown_ = true;
+}
+
+void Terminal::present(bool force) {
+    const uint8_t* v = machine_.memory().at(kVideoLinear);
+    bool changed = false;
+    for (int row = 0; row < rows_; ++row) {
+        for (int col = 0; col < 80; ++col) {
+            size_t i = size_t(row * 80 + col) * 2;
+            uint8_t ch = load(v + i), at = load(v + i + 1);
+            if (!force && shown_[i] == ch && shown_[i + 1] == at) continue;
+            shown_[i] = ch;
+            shown_[i + 1] = at;
+            wchar_t glyph[2] = {wchar_t(kCp437[ch]), 0};
+            attr_t attrs;
+            short pair;
+            attribute_of(at, attrs, pair);
+            cchar_t cc;
+            setcchar(&cc, glyph, attrs, pair, nullptr);
+            mvadd_wch(row, col, &cc);
+            changed = true;
+        }
+    }
+    const uint8_t* bda = machine_.memory().at(0);
+    int col = load(bda + kBdaCursorPos), row = load(bda + kBdaCursorPos + 1);
+    bool visible = (load(bda + kBdaCursorShape + 1) & 0x20) == 0 && row < rows_ && col < 80;
+    int cursor = visible ? row * 256 + col : -1;
+    if (!changed && !force && shown_cursor_valid_ && cursor == shown_cursor_) return;
+    if (visible) move(row, col);
+    bool visibility_changed = !shown_cursor_valid_ || force || (cursor < 0) != (shown_cursor_ < 0);
+    if (visibility_changed) curs_set(visible ? 1 : 0);
+    refresh();
+    if (visibility_changed && visible) write_all(STDOUT_FILENO, kCursorUnderline, sizeof kCursorUnderline - 1);
+    shown_cursor_ = cursor;
+    shown_cursor_valid_ = true;
+}
+
+void Terminal::presenter_loop() {
+    std::unique_lock<std::mutex> lock(mu_);
+    for (;;) {
+        cv_.wait_for(lock, kPresentEvery, [this] { return stop_ || mode_.load() == Mode::starting; });
+        if (stop_) break;
+        Mode mode = mode_.load();
+        if (mode == Mode::line && video_differs_from_snapshot()) {
+            mode = Mode::starting;  // the program draws on the screen without clearing it
+            mode_.store(mode);
+        }
+        if (mode == Mode::starting) {
+            bool ok = start_curses();
+            mode_.store(ok ? Mode::full : Mode::failed);
+            cv_.notify_all();
+            if (ok) present(true);
+            continue;
+        }
+        if (mode != Mode::full) continue;
+        int width = term_width_, height = term_height_;
+        if (terminal_size(width, height) && (width != term_width_ || height != term_height_)) {
+            term_width_ = width;
+            term_height_ = height;
+            resizeterm(height, width);
+        }
+        if (!size_problem(term_width_, term_height_).empty()) {
+            if (!too_small_shown_) show_too_small(term_width_, term_height_);
+            continue;
+        }
+        if (too_small_shown_) {
+            too_small_shown_ = false;
+            clearok(curscr, TRUE);
+            present(true);
+        } else {
+            present(false);
+        }
+    }
+    if (curses_on_) {
+        endwin();
+        write_all(STDOUT_FILENO, kCursorShapeDefault, sizeof kCursorShapeDefault - 1);
+        curses_on_ = false;
+    }
+}
+
+}  // namespace pc

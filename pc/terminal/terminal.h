@@ -1,0 +1,98 @@
+// The host terminal as the PC's display and keyboard.
+//
+// Display. The text screen (video memory at B8000h, rows from the BIOS data area) is shown cell
+// for cell through ncursesw by a presenter thread that looks at video memory every 10 ms and
+// sends only the cells that changed: code page 437 glyphs as Unicode, attributes as colours,
+// the cursor where the BIOS put it, hidden or an underline as its shape says.
+//
+// Plain lines, then full screen. The program starts in line mode: its console output goes to
+// the terminal as ordinary lines, and the terminal is left as the shell had it. In line mode a
+// BIOS blank of the whole screen (the trainer's screen_clear) only clears the terminal, as
+// long as no console text has been written since the last such blank. The full-screen display
+// begins with the first whole-screen blank after console text was written, or as soon as video
+// memory differs from what it held at the last blank (the program draws without clearing).
+// From then on console text goes into video memory as the BIOS teletype puts it. Full screen
+// ends when the program ends (the terminal's own screen comes back, as the shell left it).
+//
+// Keyboard. A reader thread reads the terminal raw, decodes what it sends into BIOS key words
+// (key_decoder.h) and puts them into the machine's keyboard buffer; a lone Esc is Esc when no
+// further byte follows within 25 ms. Ctrl+C is a key (signals are off in raw mode). xterm's
+// modifyOtherKeys level 2 is switched on at the start and off again at the end.
+//
+// Every way out restores the terminal: the machine's exit hooks, and handlers for SIGTERM,
+// SIGHUP, SIGINT, SIGQUIT and the crash signals that put back its modes before the signal
+// takes its course.
+//
+// Without a terminal on standard input and output, or with one smaller than 80 x 25, the
+// program ends with one line on standard error and status 1 as soon as it needs the screen or
+// a key (so its command-line messages still print in a pipe).
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pc/regs.h"
+
+namespace pc {
+
+class HostMachine;
+
+// Rows for the text screen: the terminal's height now, at least 25 and at most 128 (the BIOS
+// data area's row byte is read as a signed value); 25 without a terminal.
+int terminal_screen_rows();
+
+class Terminal {
+public:
+    explicit Terminal(HostMachine& machine);
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // Calls from the machine, on the program's thread.
+    void console_write(const char* s, size_t n);
+    void video_call(const Regs& in, const std::function<void()>& op);  // int 10h
+    void need_terminal();  // ends the program when there is no usable terminal
+    void shutdown();       // leaves full screen and restores the terminal; safe to repeat
+
+    bool interactive() const { return tty_; }
+
+private:
+    enum class Mode { line, starting, full, failed };
+
+    void reader_loop();
+    void presenter_loop();
+    bool start_curses();
+    void present(bool force);
+    void show_too_small(int width, int height);
+    bool video_differs_from_snapshot();
+    void take_snapshot();
+    std::string size_problem(int width, int height) const;
+    [[noreturn]] void fail(const std::string& line);
+
+    HostMachine& machine_;
+    bool tty_ = false;
+    int rows_ = 25;
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::atomic<Mode> mode_{Mode::line};
+    bool console_written_ = false;
+    bool stop_ = false;
+    bool curses_on_ = false;
+    bool too_small_shown_ = false;
+    int term_width_ = 0, term_height_ = 0;
+    std::vector<uint8_t> snapshot_;   // video memory at the last whole-screen blank (line mode)
+    std::vector<uint8_t> shown_;      // cells as the terminal shows them (full screen)
+    int shown_cursor_ = -1;           // row * 256 + col, or -1 when hidden
+    bool shown_cursor_valid_ = false;
+    int wake_pipe_[2] = {-1, -1};
+    std::thread reader_;
+    std::thread presenter_;
+    bool shut_ = false;
+};
+
+}  // namespace pc

@@ -31,7 +31,7 @@ double impulse(double x) {  // windowed sinc at x frames from the step
 
 BandLimitedStep::BandLimitedStep() : table_(size_t(kPhases) * kTaps) {
     // The step response s(x), integrated finely over [-w, w] and scaled to end at exactly 1.
-    constexpr int kSub = 64;  // integration steps per table step
+    constexpr int kSub = 4;  // integration steps per table step
     const int steps = 2 * kHalfWidth * kPhases;
     std::vector<double> s(size_t(steps) + 1);
     double acc = 0;

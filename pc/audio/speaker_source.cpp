@@ -166,19 +166,24 @@ void SpeakerSource::render(int64_t first_frame, int n, float* stereo) {
         out_frame_ = first_frame;
     }
     advance(double(first_frame + n + kH + 1));
+    // From this frame on every delta of the latest step has been summed: the sum is then the
+    // level itself, and no rounding can pile up.
+    int64_t settled = int64_t(std::floor(last_step_)) + kH + 2;
     for (int j = 0; j < n; ++j) {
-        double& d = ring_[size_t(out_frame_ + j) & (kRingFrames - 1)];
+        int64_t f = out_frame_ + j;
+        double& d = ring_[size_t(f) & (kRingFrames - 1)];
         integral_ += d;
         d = 0;
+        if (f >= settled) integral_ = level();
         float v = float(integral_ * kAmplitude);
         stereo[2 * j] += v;
         stereo[2 * j + 1] += v;
     }
     out_frame_ += n;
-    // Once every step has been summed, the sum is the level itself: no rounding can pile up.
-    if (double(out_frame_) > last_step_ + kH + 2) integral_ = level();
 }
 
-bool SpeakerSource::silent() const { return level() == 0 && double(out_frame_) > last_step_ + kH + 2; }
+bool SpeakerSource::silent() const {
+    return level() == 0 && out_frame_ > int64_t(std::floor(last_step_)) + kH + 2;
+}
 
 }  // namespace pc::audio

@@ -2,7 +2,7 @@
 // the gaps between groups are skipped, Space goes on to the next group, and the group-end key
 // marks a group heard short.
 #include "src/editor/editor.h"
-#include "src/editor/editor_hooks.h"
+#include "src/editor/typing_lag.h"
 #include "src/editor/editor_moves.h"
 #include "src/editor/editor_state.h"
 #include "src/screen/keyboard.h"
@@ -103,7 +103,7 @@ void type_character(uint16_t k) {
         group_end();
         return;
     }
-    if (editor.lag_tracking) lag_update_hook();
+    if (editor.lag_tracking) lag_update();
     int16_t line = cursor_line();
     if (line > editor.last_line) editor.last_line = line;
     if (line >= line_store.document_lines) {

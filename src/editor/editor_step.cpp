@@ -3,6 +3,7 @@
 #include "pc/pc.h"
 #include "src/editor/document_files.h"
 #include "src/editor/editor.h"
+#include "src/editor/copy_check.h"
 #include "src/editor/editor_hooks.h"
 #include "src/editor/editor_moves.h"
 #include "src/editor/editor_state.h"
@@ -132,7 +133,7 @@ bool editor_common_key(uint16_t k, int16_t& result) {
     case KEY_F5:
     case KEY_ALT_F5:
         if (k == KEY_F5 && plain_function_key_off()) return true;
-        copy_check_hook();
+        copy_check_block();
         return true;
     case KEY_F7:
     case KEY_F8:

@@ -4,7 +4,7 @@
 
 #include "pc/pc.h"
 #include "src/editor/editor.h"
-#include "src/editor/editor_hooks.h"
+#include "src/editor/typing_lag.h"
 #include "src/editor/editor_moves.h"
 #include "src/editor/editor_state.h"
 #include "src/screen/screen.h"
@@ -148,7 +148,7 @@ void editor_begin_test() {
         editor.last_line = line_store.document_lines;
         return;
     }
-    lag_reset_hook();
+    lag_reset();
     editor_append_separator();
     editor_flush_view();
     editor.top_line = editor.last_line;

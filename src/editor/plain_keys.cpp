@@ -1,6 +1,6 @@
 // The plain variant: the copy area is 36 consecutive cells, tab stops every 6 positions.
 #include "src/editor/editor.h"
-#include "src/editor/editor_hooks.h"
+#include "src/editor/typing_lag.h"
 #include "src/editor/editor_moves.h"
 #include "src/editor/editor_state.h"
 #include "src/screen/keyboard.h"
@@ -60,7 +60,7 @@ int16_t shift_tab() {
 
 void type_character(uint16_t k) {
     uint8_t ch = alias_mapped(k);
-    if (editor.lag_tracking) lag_update_hook();
+    if (editor.lag_tracking) lag_update();
     int16_t line = cursor_line();
     if (line > editor.last_line) editor.last_line = line;
     if (line < line_store.document_lines) {

@@ -1,0 +1,314 @@
+// End to end: the screen check program (tools/screen_check.cpp) runs on the host machine inside
+// tmux; tmux capture-pane shows the cells it drew and the key words of keys sent with
+// tmux send-keys. Installs tmux when it is missing and it can (as root); skips only where
+// tmux cannot run at all.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pc/terminal/cp437.h"
+
+namespace {
+
+std::string run(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string utf8(char32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += char(c);
+    } else if (c < 0x800) {
+        s += char(0xC0 | (c >> 6));
+        s += char(0x80 | (c & 0x3F));
+    } else {
+        s += char(0xE0 | (c >> 12));
+        s += char(0x80 | ((c >> 6) & 0x3F));
+        s += char(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+std::string rtrim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::vector<std::string> split_lines(const std::string& s) {
+    std::vector<std::string> lines;
+    std::stringstream ss(s);
+    std::string line;
+    while (std::getline(ss, line)) lines.push_back(line);
+    return lines;
+}
+
+// Why tmux cannot be used here, or "" when it can (installed first if it is missing).
+std::string tmux_problem() {
+    static std::string problem = [] {
+        if (std::system("tmux -V >/dev/null 2>&1") != 0 && geteuid() == 0)
+            std::system("DEBIAN_FRONTEND=noninteractive apt-get install -y -qq tmux >/dev/null 2>&1 || "
+                        "(apt-get update -qq >/dev/null 2>&1 && DEBIAN_FRONTEND=noninteractive "
+                        "apt-get install -y -qq tmux >/dev/null 2>&1)");
+        if (std::system("tmux -V >/dev/null 2>&1") != 0)
+            return std::string("tmux is not installed and cannot be installed here (not root, or no apt-get)");
+        std::string sock = "morz-probe-" + std::to_string(getpid());
+        int rc = std::system(("tmux -L " + sock + " -f /dev/null new-session -d -s probe 'sleep 2' >/dev/null 2>&1").c_str());
+        std::system(("tmux -L " + sock + " kill-server >/dev/null 2>&1").c_str());
+        if (rc != 0) return std::string("tmux is installed but cannot start a server here");
+        return std::string();
+    }();
+    return problem;
+}
+
+class Tmux {
+public:
+    Tmux(int rows, const std::string& options, int cols = 80) {
+        char tmpl[] = "/tmp/morz-tmux-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        sock_ = "morz-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter_);
+        std::ofstream(dir_ + "/tmux.conf") << "set -s escape-time 10\n" << options;
+        std::string inner = "stty -g > " + dir_ + "/before; MORZ_AUDIO=none " + SCREEN_CHECK_BINARY + " 2>" + dir_ +
+                            "/stderr; echo \\$? > " + dir_ + "/status; stty -g > " + dir_ + "/after; sleep 120";
+        tmux("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " -s t \"sh -c '" +
+             inner + "'\"");
+    }
+    ~Tmux() {
+        tmux("kill-server");
+        std::system(("rm -rf " + dir_).c_str());
+    }
+    std::string tmux(const std::string& args) {
+        return run("tmux -L " + sock_ + " -f " + dir_ + "/tmux.conf " + args + " 2>&1");
+    }
+    std::string capture(bool escapes = false) { return tmux(std::string("capture-pane -p -t t") + (escapes ? " -e" : "")); }
+    void keys(const std::string& k) { tmux("send-keys -t t " + k); }
+    // Waits up to 10 s for the pane to satisfy pred.
+    bool wait_for(const std::function<bool(const std::string&)>& pred) {
+        for (int i = 0; i < 200; ++i) {
+            if (pred(capture())) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    bool wait_shows(const std::string& text) {
+        return wait_for([&](const std::string& s) { return s.find(text) != std::string::npos; });
+    }
+    bool wait_exit() {
+        for (int i = 0; i < 200; ++i) {
+            if (!read_file(dir_ + "/after").empty()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    std::string file(const std::string& name) { return read_file(dir_ + "/" + name); }
+    int pid() {
+        std::string s = capture();
+        size_t at = s.find("PID ");
+        return at == std::string::npos ? -1 : std::atoi(s.c_str() + at + 4);
+    }
+
+private:
+    std::string dir_, sock_;
+    static inline int counter_ = 0;
+};
+
+#define NEED_TMUX()                                                   \
+    do {                                                              \
+        std::string why = tmux_problem();                             \
+        if (!why.empty()) GTEST_SKIP() << "skipped: " << why;         \
+    } while (0)
+
+// The screen the check program draws: four blocks of all 256 glyphs, window A over them.
+std::vector<std::string> expected_screen(int rows) {
+    std::vector<std::u32string> cells(size_t(rows), std::u32string(80, U' '));
+    auto put = [&](int r, int c, const std::string& s) {
+        for (size_t i = 0; i < s.size(); ++i) cells[size_t(r)][size_t(c) + i] = char32_t(uint8_t(s[i]));
+    };
+    put(0, 0, "GLYPHS");
+    for (int block = 0; block < 4; ++block)
+        for (int g = 0; g < 256; ++g) cells[size_t(1 + block * 4 + g / 64)][size_t(g % 64)] = pc::kCp437[g];
+    const int top = 3, left = 50, w = 24, h = 6;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            uint8_t ch = ' ';
+            if (r == 0 || r == h - 1) ch = (c == 0) ? (r == 0 ? 218 : 192) : (c == w - 1) ? (r == 0 ? 191 : 217) : 196;
+            else if (c == 0 || c == w - 1) ch = 179;
+            cells[size_t(top + r)][size_t(left + c)] = pc::kCp437[ch];
+        }
+    for (int i = 0; i < 8; ++i) cells[4][size_t(left + 2 + i)] = char32_t("WINDOW A"[i]);
+    std::vector<std::string> lines;
+    for (int r = 0; r < 17; ++r) {
+        std::string s;
+        for (char32_t c : cells[size_t(r)]) s += utf8(c);
+        lines.push_back(rtrim(s));
+    }
+    return lines;
+}
+
+struct KeyCase {
+    const char* key;   // as tmux send-keys names it
+    const char* word;  // BIOS word and shift flags as the program echoes them
+};
+
+// The keys the trainer's handlers test, as tmux sends them.
+const std::vector<KeyCase> kKeys = {
+    {"F1", "3B00:00"},      {"F2", "3C00:00"},      {"F3", "3D00:00"},      {"F4", "3E00:00"},
+    {"F5", "3F00:00"},      {"F7", "4100:00"},      {"F8", "4200:00"},      {"F10", "4400:00"},
+    {"C-F7", "6400:04"},    {"C-F8", "6500:04"},    {"C-F9", "6600:04"},    {"C-F10", "6700:04"},
+    {"M-F1", "6800:08"},    {"M-F5", "6C00:08"},    {"M-F7", "6E00:08"},    {"M-F8", "6F00:08"},
+    {"M-F9", "7000:08"},    {"M-F10", "7100:08"},   {"M-q", "1000:08"},     {"M-w", "1100:08"},
+    {"M-r", "1300:08"},     {"M-p", "1900:08"},     {"M-a", "1E00:08"},     {"M-s", "1F00:08"},
+    {"M-f", "2100:08"},     {"M-k", "2500:08"},     {"M-z", "2C00:08"},     {"M-v", "2F00:08"},
+    {"BTab", "0F00:02"},    {"Tab", "0F09:00"},     {"C-Tab", "9400:04"},   {"BSpace", "0E08:00"},
+    {"C-BSpace", "0E7F:04"}, {"Enter", "1C0D:00"},  {"Up", "48E0:00"},      {"Down", "50E0:00"},
+    {"Left", "4BE0:00"},    {"Right", "4DE0:00"},   {"PPage", "49E0:00"},   {"NPage", "51E0:00"},
+    {"IC", "52E0:00"},      {"DC", "53E0:00"},      {"C-a", "1E01:04"},     {"C-c", "2E03:04"},
+    {"C-z", "2C1A:04"},     {"q", "1071:00"},       {"Q", "1051:02"},       {"5", "0635:00"},
+    {"Space", "3920:00"},   {"C-Space", "3920:02"}, {"S-Space", "3920:02"},
+};
+
+// The key log rows: entries in the order read.
+std::vector<std::string> key_log(const std::string& screen) {
+    std::vector<std::string> out;
+    auto lines = split_lines(screen);
+    for (size_t r = 19; r < 23 && r < lines.size(); ++r) {
+        std::stringstream ss(lines[r]);
+        std::string e;
+        while (ss >> e) out.push_back(e);
+    }
+    return out;
+}
+
+void check_screen_and_keys(int rows, const std::string& options) {
+    Tmux t(rows, options);
+    ASSERT_TRUE(t.wait_shows("KEYS 0")) << t.capture() << t.file("stderr");
+    std::string rows_text = "ROWS " + std::to_string(rows);
+    auto lines = split_lines(t.capture());
+    ASSERT_EQ(int(lines.size()), rows);
+    EXPECT_EQ(lines[size_t(rows - 1)].rfind(rows_text, 0), 0u) << lines[size_t(rows - 1)];
+    auto want = expected_screen(rows);
+    for (size_t r = 0; r < want.size(); ++r) EXPECT_EQ(rtrim(lines[r]), want[r]) << "row " << r;
+
+    // Attributes: bright white (0Fh), yellow on blue (1Eh), black on light grey (70h), bright
+    // white on red (4Fh), as tmux re-encodes what the program sent.
+    auto coloured = split_lines(t.capture(true));
+    ASSERT_GT(coloured.size(), 13u);
+    EXPECT_EQ(coloured[0].rfind("\033[97m\033[40mGLYPHS", 0), 0u) << coloured[0];
+    EXPECT_EQ(coloured[5].rfind("\033[93m\033[44m ", 0), 0u) << coloured[5];
+    EXPECT_EQ(coloured[9].rfind("\033[30m\033[47m ", 0), 0u) << coloured[9];
+    EXPECT_EQ(coloured[13].rfind("\033[97m\033[41m ", 0), 0u) << coloured[13];
+
+    // Keys, in groups smaller than the 15-key buffer, and a lone Esc on its own at the end.
+    // The program logs key i at entry i % 40.
+    std::vector<KeyCase> keys = kKeys;
+    keys.push_back({"Escape", "011B:00"});
+    for (size_t first = 0; first < keys.size(); first += 10) {
+        size_t last = std::min(keys.size(), first + 10);
+        for (size_t i = first; i < last; ++i) {
+            if (std::string(keys[i].key) == "Escape") std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            t.keys(keys[i].key);
+        }
+        ASSERT_TRUE(t.wait_shows("KEYS " + std::to_string(last) + ".")) << t.capture();
+        auto log = key_log(t.capture());
+        for (size_t i = first; i < last; ++i) {
+            ASSERT_LT(i % 40, log.size());
+            EXPECT_EQ(log[i % 40], keys[i].word) << "tmux key " << keys[i].key;
+        }
+    }
+
+    t.keys("M-x");
+    ASSERT_TRUE(t.wait_exit());
+    EXPECT_EQ(t.file("status"), "0\n");
+    EXPECT_EQ(t.file("after"), t.file("before"));  // terminal modes as they were
+    EXPECT_NE(t.capture().find("Screen check: plain start-up line"), std::string::npos) << t.capture();
+}
+
+TEST(TmuxTerminal, Screen80x25AndKeys) {
+    NEED_TMUX();
+    check_screen_and_keys(25, "");
+}
+
+TEST(TmuxTerminal, Screen80x50AndKeysWithExtendedKeys) {
+    NEED_TMUX();
+    check_screen_and_keys(50, "set -s extended-keys on\n");
+}
+
+TEST(TmuxTerminal, SignalsAndCrashesRestoreTheTerminal) {
+    NEED_TMUX();
+    struct Way { const char* how; int status; } ways[] = {
+        {"TERM", 128 + SIGTERM}, {"HUP", 128 + SIGHUP}, {"SEGV", 128 + SIGSEGV}, {"M-b", 128 + SIGABRT},
+    };
+    for (const Way& w : ways) {
+        Tmux t(25, "");
+        ASSERT_TRUE(t.wait_shows("KEYS 0")) << t.capture();
+        t.keys("C-c");  // a key, not a signal
+        ASSERT_TRUE(t.wait_shows("KEYS 1")) << t.capture();
+        if (w.how[0] == 'M') t.keys(w.how);
+        else std::system(("kill -" + std::string(w.how) + " " + std::to_string(t.pid())).c_str());
+        ASSERT_TRUE(t.wait_exit()) << w.how;
+        EXPECT_EQ(t.file("status"), std::to_string(w.status) + "\n") << w.how;
+        EXPECT_EQ(t.file("after"), t.file("before")) << w.how;
+        EXPECT_NE(t.capture().find("Screen check: plain start-up line"), std::string::npos) << w.how << t.capture();
+    }
+}
+
+TEST(TmuxTerminal, TooSmallAtStartEndsAndShrinkingShowsANotice) {
+    NEED_TMUX();
+    {
+        Tmux t(24, "");
+        ASSERT_TRUE(t.wait_exit());
+        EXPECT_EQ(t.file("status"), "1\n");
+        EXPECT_EQ(t.file("stderr"), "screen_check: the terminal has 80 x 24 characters; it needs at least 80 x 25\n");
+        EXPECT_EQ(t.file("after"), t.file("before"));
+    }
+    Tmux t(30, "");
+    ASSERT_TRUE(t.wait_shows("KEYS 0")) << t.capture();
+    t.tmux("resize-window -t t -x 70 -y 30");
+    ASSERT_TRUE(t.wait_shows("Terminal too small")) << t.capture();
+    t.keys("a");  // keys still arrive while the notice shows
+    t.tmux("resize-window -t t -x 80 -y 30");
+    ASSERT_TRUE(t.wait_shows("KEYS 1")) << t.capture();
+    EXPECT_TRUE(t.wait_shows("ROWS 30"));  // the geometry stayed
+    auto lines = split_lines(t.capture());
+    auto want = expected_screen(30);
+    ASSERT_GE(lines.size(), want.size());
+    for (size_t r = 0; r < want.size(); ++r) EXPECT_EQ(rtrim(lines[r]), want[r]) << "row " << r;
+    t.keys("M-x");
+    ASSERT_TRUE(t.wait_exit());
+}
+
+TEST(HostTerminal, WithoutATerminalOneLineAndStatusOne) {
+    std::string dir = "/tmp/morz-noterm-" + std::to_string(getpid());
+    std::system(("mkdir -p " + dir).c_str());
+    int rc = std::system(("MORZ_AUDIO=none " + std::string(SCREEN_CHECK_BINARY) + " </dev/null >" + dir + "/out 2>" + dir + "/err").c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 1);
+    EXPECT_EQ(read_file(dir + "/err"), "screen_check: standard input and output must be a terminal\n");
+    EXPECT_EQ(read_file(dir + "/out"), "Screen check: plain start-up line\n");  // printed before the screen was needed
+    std::system(("rm -rf " + dir).c_str());
+}
+
+}  // namespace

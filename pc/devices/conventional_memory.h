@@ -29,6 +29,7 @@ public:
     bool free(uint16_t segment);
     bool resize(uint16_t segment, uint16_t paragraphs, uint16_t& largest);
     uint32_t largest_free_paragraphs() const;
+    const std::map<uint16_t, uint16_t>& blocks() const { return blocks_; }  // segment -> paragraphs
 
 private:
     std::vector<uint8_t> bytes_;

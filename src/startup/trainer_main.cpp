@@ -1,11 +1,14 @@
 // The program entry: start-up in its fixed order, the main loop, shut-down in its fixed order.
 #include "pc/pc.h"
 #include "src/morse/tick_clock.h"
+#include "src/morse/tone.h"
 #include "src/screen/keyboard.h"
 #include "src/screen/screen.h"
 #include "src/startup/callsign_bank.h"
 #include "src/startup/command_line.h"
 #include "src/startup/line_store.h"
+#include "src/startup/main_loop.h"
+#include "src/startup/main_screen.h"
 #include "src/startup/program_state.h"
 #include "src/startup/settings.h"
 #include "src/training/random.h"
@@ -65,6 +68,7 @@ void start_up(int argc, char** argv) {
     pc::con_printf("Runs on an emulated PC over Linux.\n\n");
     parse_command_line(argc, argv);
     seed_random();
+    setup_windows();
     plan_editor_memory();
     plan_bank_memory();
     calibrate_timer_mode();
@@ -85,6 +89,7 @@ void shut_down() {
     }
     if (settings.callsign_bank_ready) free_block(callsign_bank.bank_block);
     break_default();
+    tone_set_frequency(750);
     screen_clear(7);
     cursor_show();
 }
@@ -94,6 +99,7 @@ void shut_down() {
 int trainer_main(int argc, char** argv) {
     program_state_reset();
     start_up(argc, argv);
+    main_loop();
     shut_down();
     return 0;
 }

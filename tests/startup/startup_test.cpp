@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"LittleMemoryLeavesNoBank", memory(pc::XmsMode::off, 100000), true,
                  {"Can't find XMS driver(HIMEM.SYS).", "97Kbytes conventional memory allocated",
                   "Can't allocate memory for Callsign Bank", "Real Rufz mode disabled", "Timer Count=N",
-                  "System timer mode=3"},
+                  "System timer mode=3", "Line buffer allocation error"},
                  1248, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -120,15 +120,17 @@ TEST(StartUp, XmsVersionShownInBcd) {
 }
 
 TEST(StartUp, ModeTwoTimerIsFoundAndPauseLastsTwoSeconds) {
-    pc::MachineConfig c;
-    c.pit_mode = 2;
-    pc::TestMachine m(c);
-    run_trainer(m, {});
-    auto lines = report_lines(m.console);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "System timer mode=2"), lines.end());
-    // About one second of calibration and two of pause.
-    EXPECT_GT(m.now_ns(), 2'900'000'000u);
-    EXPECT_LT(m.now_ns(), 3'100'000'000u);
+    // About one second of calibration and two of pause, then the main screen with its top line.
+    for (auto [limit_ns, drawn] : {std::pair{2'900'000'000ull, false}, std::pair{3'100'000'000ull, true}}) {
+        pc::MachineConfig c;
+        c.pit_mode = 2;
+        pc::TestMachine m(c);
+        m.time_limit_ns = limit_ns;
+        EXPECT_EQ(run_trainer(m, {}, false), kStillRunning);
+        auto lines = report_lines(m.console);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "System timer mode=2"), lines.end());
+        EXPECT_EQ(m.video().attr_at(0, 0) == 0x70, drawn) << limit_ns;
+    }
 }
 
 TEST(StartUp, BreakIsIgnoredUntilShutDown) {
@@ -142,14 +144,20 @@ TEST(StartUp, BreakIsIgnoredUntilShutDown) {
 }
 
 TEST(StartUp, ShutDownFreesTheMemoryAndLeavesASilentBlankScreen) {
-    pc::TestMachine m(memory(pc::XmsMode::off));
-    m.write_file("rufzfile.dta", "dl1abc\n");
-    uint32_t before = m.memory().largest_free_paragraphs();
-    EXPECT_EQ(run_trainer(m, {}), 0);
-    EXPECT_EQ(m.memory().largest_free_paragraphs(), before);
-    EXPECT_EQ(m.port61() & 3, 0);
-    EXPECT_EQ(m.video().cursor_row(), 0);
-    EXPECT_EQ(m.video().cursor_start(), 6);
-    EXPECT_EQ(m.video().cursor_end(), 7);
-    for (int col = 0; col < 80; ++col) EXPECT_EQ(m.video().char_at(0, col), ' ');
+    for (auto mode : {pc::XmsMode::off, pc::XmsMode::on}) {
+        pc::TestMachine m(memory(mode));
+        m.write_file("rufzfile.dta", "dl1abc\n");
+        EXPECT_EQ(run_trainer(m, {}), 0);
+        // Only the small blocks that live until the program ends (windows, the line buffer) remain.
+        for (auto [seg, paragraphs] : m.memory().blocks()) EXPECT_LT(paragraphs, 1024) << seg;
+        EXPECT_EQ(m.xms().handles(), 0u);
+        EXPECT_EQ(m.port61() & 3, 0);
+        EXPECT_EQ(m.pit().counter2_divisor(), 1193060 / 750);  // the tone is left at 750 Hz, off
+        EXPECT_EQ(m.video().cursor_row(), 0);
+        EXPECT_EQ(m.video().cursor_start(), 6);
+        EXPECT_EQ(m.video().cursor_end(), 7);
+        for (int row = 0; row < 25; ++row) {
+            for (int col = 0; col < 80; ++col) ASSERT_EQ(m.video().char_at(row, col) | m.video().attr_at(row, col) << 8, 0x0720);
+        }
+    }
 }

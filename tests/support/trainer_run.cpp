@@ -2,8 +2,13 @@
 
 int trainer_main(int argc, char** argv);
 
-int run_trainer(pc::TestMachine& m, const std::vector<std::string>& args) {
+int run_trainer(pc::TestMachine& m, const std::vector<std::string>& args, bool quit) {
     pc::install(&m);
+    if (quit) {
+        // Start-up takes about three seconds: a second of timer calibration, two of pause.
+        m.key_at(m.now_ns() + 5'000'000'000, 0x3B00);
+        m.key_at(m.now_ns() + 5'100'000'000, 0x4400);
+    }
     std::vector<std::string> storage{"MORZ"};
     storage.insert(storage.end(), args.begin(), args.end());
     std::vector<char*> argv;

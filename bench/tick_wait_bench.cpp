@@ -3,6 +3,7 @@
 // process CPU time as a share of the wall time.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -19,6 +20,7 @@ double cpu_seconds() {
 }  // namespace
 
 int main() {
+    setenv("MORZ_AUDIO", "none", 0);  // timing only: no sound device
     pc::HostMachine machine(pc::HostMachine::config_from_env());
     pc::install(&machine);
     program_state_reset();

@@ -1,10 +1,12 @@
 #include "src/startup/call_points.h"
 
+#include "src/training/timed_test.h"
+
 // Parts not built yet: each call below does nothing until its part is linked in here.
 
 void call_file_picker_create() {}
 
-int16_t call_run_timed_test() { return 1; }
+int16_t call_run_timed_test() { return run_timed_test(); }
 
 void call_run_text_out(const char* file_name) { (void)file_name; }
 

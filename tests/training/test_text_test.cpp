@@ -15,14 +15,14 @@
 #include "src/training/random.h"
 #include "src/training/sent_text.h"
 #include "src/training/test_text.h"
-#include "tests/startup/screen_fixture.h"
+#include "tests/training/trainer_fixture.h"
 #include "tests/training/bank_fixture.h"
 
 namespace {
 
 class TestText : public testing::Test {
 protected:
-    void SetUp() override { screen_fixture::bring_up(m, false); }
+    void SetUp() override { trainer_fixture::bring_up(m, false); }
     pc::TestMachine m;
 };
 

@@ -27,12 +27,15 @@ void plane_to_screen(const TextWindow& w, const uint8_t* plane) {
 }
 }  // namespace
 
-// The buffer comes from the C++ heap, which stands for the far heap here; its byte count
-// is a 16-bit value, as the callers keep their windows small.
+// The buffer comes from the C++ heap, which stands for the far heap here. Its byte count
+// is a 16-bit value: a window too big for that (or of negative size) is refused like a
+// failed allocation, rather than given a buffer smaller than its cells.
 int16_t window_create(int16_t width, int16_t height) {
     if (windows.last_window >= MAX_WINDOWS - 1) return -1;
     int16_t h = int16_t(windows.last_window + 1);
-    auto bytes = uint16_t(width * height * 4);
+    int32_t size = int32_t(width) * height * 4;
+    if (width < 0 || height < 0 || size > 0xFFFF) return -1;
+    auto bytes = uint16_t(size);
     uint8_t* cells = new (std::nothrow) uint8_t[bytes ? bytes : 1];
     if (cells == nullptr) return -1;
     windows.buffers[h].reset(cells);

@@ -22,6 +22,13 @@ TEST_F(WindowTest, HandlesInOrderUpToTwentyFiveThenMinusOne) {
     EXPECT_EQ(windows.window_table[7].screen_col, -1);
 }
 
+TEST_F(WindowTest, AWindowTooBigForA16BitByteCountIsRefused) {
+    EXPECT_EQ(window_create(128, 128), -1);  // 65536 bytes would wrap to 0
+    EXPECT_EQ(window_create(-3, 4), -1);
+    EXPECT_EQ(windows.last_window, -1);
+    EXPECT_EQ(window_create(80, 204), 0);  // 65280 bytes still fit
+}
+
 TEST_F(WindowTest, FrameAndTextAreInTheContentPlaneOnly) {
     fill_pattern();
     std::string before = snapshot();

@@ -172,6 +172,12 @@ Terminal::Terminal(HostMachine& machine) : machine_(machine) {
     if (g_have_termios) tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
     write_all(STDOUT_FILENO, kModifyOtherKeysOn, sizeof kModifyOtherKeysOn - 1);
 
+    int err = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &err) == OK) {
+        del_curterm(cur_term);
+    } else {
+        term_known_ = false;
+    }
     terminal_size(term_width_, term_height_);
     take_snapshot();
     if (pipe2(wake_pipe_, O_CLOEXEC) != 0) wake_pipe_[0] = wake_pipe_[1] = -1;
@@ -218,13 +224,16 @@ void Terminal::fail(const std::string& line) {
 
 void Terminal::need_terminal() {
     if (!tty_) fail("standard input and output must be a terminal");
+    if (!term_known_ || mode_.load() == Mode::failed) {
+        const char* term = std::getenv("TERM");
+        fail(std::string("the terminal type \"") + (term ? term : "") + "\" is not known");
+    }
     int width = 0, height = 0;
     if (!terminal_size(width, height)) fail("cannot read the size of the terminal");
     if (mode_.load() == Mode::line) {
         std::string problem = size_problem(width, height);
         if (!problem.empty()) fail(problem);
     }
-    if (mode_.load() == Mode::failed) fail("cannot use the terminal type \"" + std::string(std::getenv("TERM") ? std::getenv("TERM") : "") + "\"");
 }
 
 void Terminal::console_write(const char* s, size_t n) {

@@ -76,6 +76,7 @@ private:
 
     HostMachine& machine_;
     bool tty_ = false;
+    bool term_known_ = true;  // the terminal database knows TERM
     int rows_ = 25;
     std::mutex mu_;
     std::condition_variable cv_;

@@ -86,12 +86,12 @@ std::string tmux_problem() {
 
 class Tmux {
 public:
-    Tmux(int rows, const std::string& options, int cols = 80) {
+    Tmux(int rows, const std::string& options, int cols = 80, const std::string& env = "") {
         char tmpl[] = "/tmp/morz-tmux-XXXXXX";
         dir_ = mkdtemp(tmpl);
         sock_ = "morz-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter_);
         std::ofstream(dir_ + "/tmux.conf") << "set -s escape-time 10\n" << options;
-        std::string inner = "stty -g > " + dir_ + "/before; MORZ_AUDIO=none " + SCREEN_CHECK_BINARY + " 2>" + dir_ +
+        std::string inner = "stty -g > " + dir_ + "/before; MORZ_AUDIO=none " + env + " " + SCREEN_CHECK_BINARY + " 2>" + dir_ +
                             "/stderr; echo \\$? > " + dir_ + "/status; stty -g > " + dir_ + "/after; sleep 120";
         tmux("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " -s t \"sh -c '" +
              inner + "'\"");
@@ -275,7 +275,7 @@ TEST(TmuxTerminal, SignalsAndCrashesRestoreTheTerminal) {
     }
 }
 
-TEST(TmuxTerminal, TooSmallAtStartEndsAndShrinkingShowsANotice) {
+TEST(TmuxTerminal, TooSmallOrUnknownEndsAndShrinkingShowsANotice) {
     NEED_TMUX();
     {
         Tmux t(24, "");
@@ -283,6 +283,12 @@ TEST(TmuxTerminal, TooSmallAtStartEndsAndShrinkingShowsANotice) {
         EXPECT_EQ(t.file("status"), "1\n");
         EXPECT_EQ(t.file("stderr"), "screen_check: the terminal has 80 x 24 characters; it needs at least 80 x 25\n");
         EXPECT_EQ(t.file("after"), t.file("before"));
+    }
+    {
+        Tmux t(25, "", 80, "TERM=no-such-terminal");
+        ASSERT_TRUE(t.wait_exit());
+        EXPECT_EQ(t.file("status"), "1\n");
+        EXPECT_EQ(t.file("stderr"), "screen_check: the terminal type \"no-such-terminal\" is not known\n");
     }
     Tmux t(30, "");
     ASSERT_TRUE(t.wait_shows("KEYS 0")) << t.capture();

@@ -237,12 +237,13 @@ void Terminal::need_terminal() {
 }
 
 void Terminal::console_write(const char* s, size_t n) {
-    if (mode_.load() == Mode::full) {
+    auto on_screen = [this] { Mode m = mode_.load(); return m == Mode::full || m == Mode::starting; };
+    if (on_screen()) {
         teletype_write(machine_.video(), machine_.memory(), s, n);
         return;
     }
     std::lock_guard<std::mutex> lock(mu_);
-    if (mode_.load() == Mode::full) {
+    if (on_screen()) {
         teletype_write(machine_.video(), machine_.memory(), s, n);
         return;
     }

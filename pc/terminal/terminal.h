@@ -59,8 +59,6 @@ public:
     void need_terminal();  // ends the program when there is no usable terminal
     void shutdown();       // leaves full screen and restores the terminal; safe to repeat
 
-    bool interactive() const { return tty_; }
-
 private:
     enum class Mode { line, starting, full, failed };
 

@@ -135,6 +135,23 @@ TEST_F(PlainEditor, LeftAtTheTopOfTheViewScrollsDown) {
     EXPECT_EQ(editor.cursor_col, 34);
 }
 
+TEST_F(PlainEditor, ScrollingDownStoresTheBottomRow) {
+    std::string file;
+    for (int i = 0; i < 30; ++i) file += "L" + std::to_string(i) + "\r\n";
+    m.write_file("DOC.TXT", file);
+    start();
+    press(KEY_PGUP);
+    ASSERT_EQ(editor.top_line, 29 - (rows() - 2));
+    for (int i = 0; i < rows() - 3; ++i) press(KEY_DOWN);
+    type("XY");  // on the bottom row, line 28
+    for (int i = 0; i < rows() - 2; ++i) press(KEY_UP);
+    EXPECT_EQ(editor.top_line, 5);
+    EXPECT_EQ(row_text(1, 0, 3), "L5 ");
+    EXPECT_EQ(stored(28).substr(0, 5), "L2XY ");
+    press(KEY_PGDN);
+    EXPECT_EQ(row_text(1, 0, 5), "L2XY ");
+}
+
 TEST_F(PlainEditor, SeparatorLinesCannotBeTypedOverOrBackspaced) {
     start();
     press(KEY_F2);  // the separator goes after the document: line 1

@@ -416,17 +416,21 @@ void Terminal::presenter_loop() {
         }
         if (mode != Mode::full) continue;
         int width = term_width_, height = term_height_;
+        bool resized = false;
         if (terminal_size(width, height) && (width != term_width_ || height != term_height_)) {
             term_width_ = width;
             term_height_ = height;
             resizeterm(height, width);
+            resized = true;
         }
         if (!size_problem(term_width_, term_height_).empty()) {
-            if (!too_small_shown_) show_too_small(term_width_, term_height_);
+            if (!too_small_shown_ || resized) show_too_small(term_width_, term_height_);
             continue;
         }
-        if (too_small_shown_) {
+        if (too_small_shown_ || resized) {
+            // The terminal may have dropped or moved what it showed: paint everything again.
             too_small_shown_ = false;
+            erase();
             clearok(curscr, TRUE);
             present(true);
         } else {

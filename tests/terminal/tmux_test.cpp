@@ -306,6 +306,18 @@ TEST(TmuxTerminal, TooSmallOrUnknownEndsAndShrinkingShowsANotice) {
     ASSERT_TRUE(t.wait_exit());
 }
 
+// The BIOS data area holds rows - 1 in a byte that is read as signed: 128 rows at most.
+TEST(TmuxTerminal, ATallTerminalGivesAtMost128Rows) {
+    NEED_TMUX();
+    Tmux t(150, "");
+    ASSERT_TRUE(t.wait_shows("KEYS 0")) << t.capture();
+    auto lines = split_lines(t.capture());
+    ASSERT_GE(lines.size(), 128u);
+    EXPECT_EQ(lines[127].rfind("ROWS 128 ", 0), 0u) << lines[127];
+    t.keys("M-x");
+    ASSERT_TRUE(t.wait_exit());
+}
+
 TEST(HostTerminal, WithoutATerminalOneLineAndStatusOne) {
     std::string dir = "/tmp/morz-noterm-" + std::to_string(getpid());
     std::system(("mkdir -p " + dir).c_str());

@@ -122,7 +122,9 @@ TEST(Machine, XmsPresenceFollowsItsMode) {
         a.dx = 1024;
         pc::far_call(pc::make_far(r.es, r.bx), a);
         EXPECT_EQ(a.ax, mode == pc::XmsMode::on ? 1 : 0);
-        if (mode == pc::XmsMode::refuse) EXPECT_EQ(a.bl, 0xA0);
+        if (mode == pc::XmsMode::refuse) {
+            EXPECT_EQ(a.bl, 0xA0);
+        }
     }
     EXPECT_EQ(pc::xms_mode_from_env(nullptr), pc::XmsMode::on);
     EXPECT_EQ(pc::xms_mode_from_env("off"), pc::XmsMode::off);

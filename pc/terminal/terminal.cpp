@@ -169,6 +169,11 @@ Terminal::Terminal(HostMachine& machine) : machine_(machine) {
     set_restore_sequence(std::string(kModifyOtherKeysOff));
     g_restored.store(false);
     install_signal_handlers();
+    static bool atexit_done = false;
+    if (!atexit_done) {
+        atexit_done = true;
+        std::atexit(restore_from_signal);  // an exit that bypasses the machine's exit hooks
+    }
     if (g_have_termios) tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
     write_all(STDOUT_FILENO, kModifyOtherKeysOn, sizeof kModifyOtherKeysOn - 1);
 

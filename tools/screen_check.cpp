@@ -2,10 +2,12 @@
 // then draws all 256 glyphs in four attributes with two overlapping windows over them (the
 // upper one hidden again), and echoes the BIOS word and shift flags of every key it reads.
 // Alt+X ends it; Alt+B makes it abort (to check that a crash restores the terminal).
+// With --draw-without-clear it draws straight after the plain line, without a second clear.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "pc/host/host_machine.h"
 #include "pc/pc.h"
@@ -45,7 +47,8 @@ void status(const char* text) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    bool clear_first = !(argc > 1 && std::strcmp(argv[1], "--draw-without-clear") == 0);
     pc::MachineConfig config = pc::HostMachine::config_from_env();
     config.screen_rows = pc::terminal_screen_rows();
     pc::HostMachine machine(config);
@@ -57,7 +60,7 @@ int main() {
     screen_read_geometry();
     screen_clear(7);
     pc::con_printf("Screen check: plain start-up line\n");
-    screen_clear(7);  // the full-screen display begins here
+    if (clear_first) screen_clear(7);  // the full-screen display begins here
     cursor_hide();
     screen_put_text(0, 0, "GLYPHS", 0x0F);
     draw_glyphs();

@@ -86,12 +86,13 @@ std::string tmux_problem() {
 
 class Tmux {
 public:
-    Tmux(int rows, const std::string& options, int cols = 80, const std::string& env = "") {
+    Tmux(int rows, const std::string& options, int cols = 80, const std::string& env = "",
+         const std::string& args = "") {
         char tmpl[] = "/tmp/morz-tmux-XXXXXX";
         dir_ = mkdtemp(tmpl);
         sock_ = "morz-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter_);
         std::ofstream(dir_ + "/tmux.conf") << "set -s escape-time 10\n" << options;
-        std::string inner = "stty -g > " + dir_ + "/before; MORZ_AUDIO=none " + env + " " + SCREEN_CHECK_BINARY + " 2>" + dir_ +
+        std::string inner = "stty -g > " + dir_ + "/before; echo BEFORE-THE-RUN; MORZ_AUDIO=none " + env + " " + SCREEN_CHECK_BINARY + " " + args + " 2>" + dir_ +
                             "/stderr; echo \\$? > " + dir_ + "/status; stty -g > " + dir_ + "/after; sleep 120";
         tmux("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " -s t \"sh -c '" +
              inner + "'\"");
@@ -243,7 +244,11 @@ void check_screen_and_keys(int rows, const std::string& options) {
     ASSERT_TRUE(t.wait_exit());
     EXPECT_EQ(t.file("status"), "0\n");
     EXPECT_EQ(t.file("after"), t.file("before"));  // terminal modes as they were
-    EXPECT_NE(t.capture().find("Screen check: plain start-up line"), std::string::npos) << t.capture();
+    // The first clear cleared the terminal; the plain line printed after it stays when the
+    // full-screen display has ended.
+    std::string after = t.capture();
+    EXPECT_EQ(split_lines(after)[0], "Screen check: plain start-up line") << after;
+    EXPECT_EQ(after.find("BEFORE-THE-RUN"), std::string::npos) << after;
 }
 
 TEST(TmuxTerminal, Screen80x25AndKeys) {
@@ -304,6 +309,19 @@ TEST(TmuxTerminal, TooSmallOrUnknownEndsAndShrinkingShowsANotice) {
     for (size_t r = 0; r < want.size(); ++r) EXPECT_EQ(rtrim(lines[r]), want[r]) << "row " << r;
     t.keys("M-x");
     ASSERT_TRUE(t.wait_exit());
+}
+
+// A program that draws without clearing the screen first gets the full-screen display too.
+TEST(TmuxTerminal, DrawingWithoutAClearStartsTheDisplay) {
+    NEED_TMUX();
+    Tmux t(25, "", 80, "", "--draw-without-clear");
+    ASSERT_TRUE(t.wait_shows("KEYS 0")) << t.capture();
+    auto lines = split_lines(t.capture());
+    auto want = expected_screen(25);
+    for (size_t r = 0; r < want.size(); ++r) EXPECT_EQ(rtrim(lines[r]), want[r]) << "row " << r;
+    t.keys("M-x");
+    ASSERT_TRUE(t.wait_exit());
+    EXPECT_EQ(t.file("after"), t.file("before"));
 }
 
 // The BIOS data area holds rows - 1 in a byte that is read as signed: 128 rows at most.

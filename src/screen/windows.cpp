@@ -8,7 +8,9 @@
 WindowTable windows;
 
 namespace {
-bool valid(int16_t win) { return win <= windows.last_window; }
+// A handle of a window that exists. A negative handle (the -1 of a failed window_create)
+// is refused too: it would reach outside the table.
+bool valid(int16_t win) { return win >= 0 && win <= windows.last_window; }
 
 uint8_t* screen_cell(int16_t row, int16_t col) {
     return pc::linear_ptr(0xB8000 + uint32_t(row * screen.screen_columns + col) * 2);
@@ -95,6 +97,7 @@ void window_draw_frame(int16_t win, int16_t top, int16_t left, int16_t bottom, i
 
 // Saves the screen under the window on every show, then draws the content plane.
 void window_show(int16_t win, int16_t row, int16_t col) {
+    if (!valid(win)) return;
     TextWindow& w = windows.window_table[win];
     if (row < 0 || col < 0) {
         row = w.screen_row;
@@ -115,11 +118,13 @@ void window_show(int16_t win, int16_t row, int16_t col) {
 }
 
 void window_refresh(int16_t win) {
+    if (!valid(win)) return;
     const TextWindow& w = windows.window_table[win];
     plane_to_screen(w, w.cells);
 }
 
 void window_hide(int16_t win) {
+    if (!valid(win)) return;
     const TextWindow& w = windows.window_table[win];
     plane_to_screen(w, w.cells + w.width * w.height * 2);
 }

@@ -65,7 +65,7 @@ TEST_F(WindowTest, RowAttributeSparesTheFrameColumns) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(n[i * 2 + 1], 7);
 }
 
-TEST_F(WindowTest, WritesToAHandleAboveTheLastAreIgnored) {
+TEST_F(WindowTest, HandlesAboveTheLastOrNegativeAreIgnored) {
     int16_t win = window_create(3, 1);
     window_clear(win, 7);
     window_clear(1, 0x70);
@@ -74,6 +74,14 @@ TEST_F(WindowTest, WritesToAHandleAboveTheLastAreIgnored) {
     window_draw_frame(1, 0, 0, 0, 2, 7);
     window_set_row_attr(1, 0, 0x70);
     window_set_cursor(1, 0, 0);
+    for (int16_t bad : {int16_t(-1), int16_t(1)}) {  // -1: what a failed window_create returns
+        window_clear(bad, 0x70);
+        window_put_text(bad, 0, 0, "X", 7);
+        window_show(bad, 0, 0);
+        window_refresh(bad);
+        window_hide(bad);
+    }
+    EXPECT_EQ(chars(0, 0, 3), "   ");
     window_show(win, 4, 4);
     window_set_cursor(win, 0, 2);
     EXPECT_EQ(chars(4, 4, 3), "   ");

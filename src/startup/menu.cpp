@@ -9,6 +9,7 @@
 #include "src/editor/editor_hooks.h"
 #include "src/editor/editor_state.h"
 #include "src/editor/entry_field.h"
+#include "src/morse/morse_sender.h"
 #include "src/morse/tick_clock.h"
 #include "src/morse/tone.h"
 #include "src/screen/keyboard.h"
@@ -144,7 +145,7 @@ void save_as() {
         }
         pc::FindData fd{};
         bool exists = pc::find_first(settings.txt_file_name, fd) == 0;
-        if (exists) pc::find_close(fd);
+        pc::find_close(fd);
         if (!exists) break;
         int16_t ow = main_screen.overwrite_window;
         window_put_text(ow, 1, 1, "            ", ATTR_REVERSE);
@@ -303,7 +304,7 @@ void morse_echo(uint16_t k) {
     int16_t done;
     do {
         tick_start();
-        done = call_send_step(menu_state.echo_text, 0, -1);
+        done = send_step(menu_state.echo_text, 0, -1);
         tick_wait();
     } while (done != -1);
 }

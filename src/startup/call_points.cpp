@@ -2,7 +2,7 @@
 
 #include "src/training/timed_test.h"
 
-// Parts not built yet: each call below does nothing until its part is linked in here.
+// A part not built yet has a call here that does nothing; the others forward.
 
 void call_file_picker_create() {}
 
@@ -20,11 +20,4 @@ int16_t call_file_picker_run(char* dest, const char* pattern) {
     (void)dest;
     (void)pattern;
     return 0;
-}
-
-int16_t call_send_step(const char* text, int16_t word_gap_at_end, int16_t show_mode) {
-    (void)text;
-    (void)word_gap_at_end;
-    (void)show_mode;
-    return -1;
 }

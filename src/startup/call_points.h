@@ -1,7 +1,7 @@
 // Where the main screen, the main loop and the menu call into parts of the trainer that are
-// built separately: the Morse sender, the timed test, Text Out, printing, High Speed Morse
-// practice and the file picker. Each forwards to its part; while a part is not built, its
-// call does nothing (the comments below say what it returns then).
+// built separately: the timed test, Text Out, printing, High Speed Morse practice and the
+// file picker. Each forwards to its part; while a part is not built, its call does nothing
+// (the comments below say what it returns then).
 #pragma once
 #include <cstdint>
 
@@ -14,5 +14,3 @@ void call_print_selected_area();
 void call_run_high_speed_morse();
 // non-zero when a file was chosen into dest; 0 while there is no file picker.
 int16_t call_file_picker_run(char* dest, const char* pattern);
-// One tick of the sender; -1 (the text is done) while there is no sender.
-int16_t call_send_step(const char* text, int16_t word_gap_at_end, int16_t show_mode);

@@ -143,8 +143,9 @@ void save_as() {
             highlight(ATTR_REVERSE);
             window_refresh(win());
         }
+        // A search for normal files: a directory of that name does not count.
         pc::FindData fd{};
-        bool exists = pc::find_first(settings.txt_file_name, fd) == 0;
+        bool exists = pc::find_first(settings.txt_file_name, fd) == 0 && !(fd.attrib & 0x10);
         pc::find_close(fd);
         if (!exists) break;
         int16_t ow = main_screen.overwrite_window;

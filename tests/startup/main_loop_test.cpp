@@ -91,3 +91,18 @@ TEST(MainLoop, TypedCopySavedOnQuitAndShownAgainAtTheNextStart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MainLoop, MenuKeyDimmedWhileATestSeriesRuns) {
+    pc::TestMachine m;
+    m.time_limit_ns = 8ull * 1000000000u;  // stopped while the first test is being sent
+    type_from(m, 4000000000u);
+    type(m, {F1, ENTER});
+    EXPECT_EQ(run_trainer(m, {}, false), kStillRunning);
+    EXPECT_EQ(screen_text(24, 4, 7), "F1:Menu");
+    EXPECT_EQ(screen_attr(24, 4), 0x07);
+    EXPECT_EQ(screen_attr(24, 12), 0x70);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // series of tests.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <regex>
 #include <sstream>
 
@@ -161,28 +162,53 @@ TEST_P(WholeLetterTest, CopyCheckedScoredAndSaved) {
 INSTANTIATE_TEST_SUITE_P(Speeds, WholeLetterTest, testing::Values(SpeedCase{200, 2}, SpeedCase{1000, 2}),
                          [](const auto& info) { return std::to_string(info.param.speed); });
 
+// The preamble as heard: the kind of test, the speed, VVV and =, each ending with a word gap.
 TEST_F(TimedTestRun, PreambleNamesTheKindAndTheSpeed) {
-    settings.speed = 1000;
-    user.script = [](int, const std::string&) {
-        Script s;
-        s.finishing = {{ESC, 100}, {ESC, 200}};
-        return s;
+    struct Case {
+        int16_t test_mode, text_out, speed;
+        const char* heard;
     };
-    ASSERT_EQ(run(), TEST_END);
-    const TestSeen& t = user.tests[0];
-    // The tones of "OOOOO" "1000" "VVV" "=" in units of 6 ticks of 1 ms.
-    std::string heard;
-    auto edges = tones(0, t.text_ns);  // the first tone begins with the sending window
-    uint64_t prev_off = 0;
-    for (auto [on, off] : edges) {
-        if (prev_off) {
-            double gap = double(on - prev_off) / (6.0 * kMs);
-            if (gap > 2.5) heard += gap > 5.5 ? " | " : " ";
+    const char* tail = " | ...- ...- ...- | -...-";
+    for (const Case& c : {Case{0, 0, 1000, "--- --- --- --- --- | .---- ----- ----- -----"},
+                          Case{1, 0, 1000, "----- ----- ----- ----- ----- | .---- ----- ----- -----"},
+                          Case{2, 0, 900, "-- -- -- -- -- | ----. ----- -----"},
+                          Case{3, 0, 1000, ".-. .-. .-. .-. .-. | .---- ----- ----- -----"},
+                          Case{4, 0, 1000, ".-. .-. .-. .-. .-. | .---- ----- ----- -----"},
+                          Case{3, -1, 1000, ".... .-. .... .-. .... .-. | .---- ----- ----- -----"}}) {
+        settings.test_mode = c.test_mode;
+        settings.text_out_active = c.text_out;
+        settings.speed = c.speed;
+        if (c.test_mode == 4) set_callsign_bank("DL1ABC\n");
+        if (c.text_out) {
+            std::strcpy(sent_text.text, "TEXT OUT");  // what a text file would have given
+            sent_text.sent_length = 8;
         }
-        heard += double(off - on) / (6.0 * kMs) > 2 ? '-' : '.';
-        prev_off = off;
+        user.tests.clear();
+        user.port_log.clear();
+        user.script = [](int, const std::string&) {
+            Script s;
+            s.finishing = {{ESC, 100}, {ESC, 200}};
+            return s;
+        };
+        ASSERT_EQ(run(), TEST_END);
+        const TestSeen& t = user.tests[0];
+        // Tones in units of 6 ticks: a gap of 3 units parts characters, one of 7 or more words.
+        const double unit = 6.0 * kSecond / c.speed;
+        std::string heard;
+        uint64_t prev_off = 0;
+        for (auto [on, off] : tones(0, t.text_ns)) {
+            if (prev_off) {
+                double gap = double(on - prev_off) / unit;
+                if (gap > 2.5) heard += gap > 5.5 ? " | " : " ";
+            }
+            heard += double(off - on) / unit > 2 ? '-' : '.';
+            prev_off = off;
+        }
+        EXPECT_EQ(heard, std::string(c.heard) + tail) << c.test_mode << " " << c.text_out;
+        if (c.text_out) {
+            EXPECT_EQ(trainer_fixture::screen_text(2, 42, 8), "TEXT OUT");
+        }
     }
-    EXPECT_EQ(heard, "--- --- --- --- --- | .---- ----- ----- ----- | ...- ...- ...- | -...-");
 }
 
 TEST_F(TimedTestRun, EscWhileSendingStopsTheTextAndSendsThePlusInFull) {

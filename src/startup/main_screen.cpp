@@ -144,9 +144,13 @@ void show_bank_and_capacity() {
     screen_put_text(0, 56, text, ATTR_REVERSE);
 }
 
+// A long name is cut at the end of the top line: text past column 79 would run on into the
+// first document row and be stored with it.
 void show_document_name() {
+    char name[80 - 67 + 1] = {};
+    for (size_t i = 0; i + 1 < sizeof name && settings.txt_file_name[i]; ++i) name[i] = settings.txt_file_name[i];
     screen_put_text(0, 67, "            ", ATTR_REVERSE);
-    screen_put_text(0, 67, settings.txt_file_name, ATTR_REVERSE);
+    screen_put_text(0, 67, name, ATTR_REVERSE);
 }
 
 void show_auto_space() { screen_put_text(0, 42, settings.auto_space ? "AS On " : "AS Off", ATTR_REVERSE); }

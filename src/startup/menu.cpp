@@ -100,8 +100,8 @@ void step_text_out(int16_t step) {
 
 // The editor's cursor position counts differently in the two variants: six columns per group
 // in the plain one, five characters per group with AutoSpace.
-void cursor_col_to_auto_space() { editor.cursor_col = int16_t(editor.cursor_col - editor.cursor_col / 6); }
-void cursor_col_to_plain() { editor.cursor_col = int16_t((editor.cursor_col / 5) * 6 + editor.cursor_col % 5); }
+void cursor_col_to_auto_space() { editor.cursor_col = plain_to_autospace(editor.cursor_col); }
+void cursor_col_to_plain() { editor.cursor_col = autospace_to_plain(editor.cursor_col); }
 
 void toggle_auto_space() {
     settings.auto_space = settings.auto_space == 0 ? 1 : 0;

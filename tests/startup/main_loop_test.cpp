@@ -106,3 +106,15 @@ TEST(MainLoop, MenuKeyDimmedWhileATestSeriesRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MainLoop, LongDocumentNameStaysOnTheTopLine) {
+    pc::TestMachine m;
+    m.time_limit_ns = 5ull * 1000000000u;
+    EXPECT_EQ(run_trainer(m, {"ABCDEFGHIJK.TXT"}, false), kStillRunning);
+    EXPECT_EQ(screen_text(0, 67, 13), "ABCDEFGHIJK.T");
+    EXPECT_EQ(screen_text(1, 0, 2), "  ");  // the new document's first line is blank
+}
+
+}  // namespace

@@ -77,7 +77,8 @@ TEST(KeyDecoder, Xterm) {
     });
 }
 
-// xterm with modifyOtherKeys at level 2: ESC [ 27 ; modifier ; code ~
+// xterm with modifyOtherKeys at level 2: ESC [ 27 ; modifier ; code ~ (xterm 379 sends Alt+A,
+// Alt+Q, Ctrl+A, Ctrl+Tab, Shift+Space and Ctrl+Space so, Ctrl+Backspace as 08h).
 TEST(KeyDecoder, XtermModifyOtherKeys) {
     expect_table({
         {"\x1B[27;5;9~", 0x9400, C},   {"\x1B[27;2;9~", 0x0F00, S},  {"\x1B[27;3;113~", 0x1000, A},

@@ -1,5 +1,6 @@
 #include "src/editor/entry_field.h"
 
+#include "pc/pc.h"
 #include "src/screen/keyboard.h"
 #include "src/screen/screen.h"
 #include "src/screen/windows.h"
@@ -26,7 +27,10 @@ void run_field(int16_t win, int16_t row, int16_t col, int16_t width, uint8_t att
     show_field(win, row, col, attr, buf, pos);
     for (;;) {
         uint16_t k = poll_key();
-        if (k == KEY_NONE) continue;
+        if (k == KEY_NONE) {
+            pc::idle(1000000);  // 1 ms: the processor rests until a key comes
+            continue;
+        }
         if (k == KEY_BACKSPACE) {
             if (pos > 0) {
                 --pos;

@@ -26,6 +26,7 @@ const char* const TEST_KIND_LABELS[5] = {"Letter    ", "Number    ", "Mix       
 const char* const MASK_LABELS[5] = {"Full      ", "Indicative", "Partial   ", "None      ", "One Shot  "};
 const char* const DURATION_LABELS[3] = {"1 min ", "3 mins", "5 mins"};
 const char* const ORDER_LABELS[3] = {"Normal  ", "Random  ", "Scranble"};
+constexpr uint32_t IDLE_POLL_NS = 1000000;
 const char* const QUIT_LABEL = " Quit                      ";
 
 int16_t win() { return main_screen.menu_window; }
@@ -386,7 +387,12 @@ int16_t run_menu() {
     highlight(ATTR_REVERSE);
     window_show(win(), 3, 5);
     while (!m.close) {
-        act_on_key(poll_key());
+        uint16_t k = poll_key();
+        if (k == KEY_NONE) {
+            pc::idle(IDLE_POLL_NS);  // nothing to do until a key comes: let the processor rest
+            continue;
+        }
+        act_on_key(k);
         if (m.redraw) {
             m.redraw = 0;
             show_menu_values();

@@ -118,3 +118,26 @@ TEST(MainLoop, LongDocumentNameStaysOnTheTopLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MainLoop, TopLineShowsTheDocumentCapacityOfTheMemoryPlan) {
+    struct Case {
+        pc::XmsMode xms;
+        bool bank_file;
+        const char* want;
+    };
+    // Without the call-sign file a conventional document grows into the bank's memory.
+    for (const Case& c : {Case{pc::XmsMode::on, true, "RR On  ML 13100"}, Case{pc::XmsMode::off, true, "RR On  ML 1534 "},
+                          Case{pc::XmsMode::off, false, "RR Off ML 2558 "}}) {
+        pc::MachineConfig config;
+        config.xms = c.xms;
+        pc::TestMachine m(config);
+        if (c.bank_file) m.write_file("rufzfile.dta", "DL1ABC\r\nG4XYZ\r\n");
+        m.time_limit_ns = 5ull * 1000000000u;
+        EXPECT_EQ(run_trainer(m, {}, false), kStillRunning);
+        EXPECT_EQ(screen_text(0, 49, 15), c.want);
+    }
+}
+
+}  // namespace

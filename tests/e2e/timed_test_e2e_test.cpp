@@ -153,7 +153,7 @@ TEST(EndToEnd, DecodedSoundIsTheRevealedTest) {
     std::vector<std::string> want{"OOOOO", "200", "VVV", "="};
     want.insert(want.end(), groups.begin(), groups.end());
     want.push_back("+");
-    EXPECT_EQ(heard, want) << decoded;
+    EXPECT_EQ(heard, want) << decoded << "\n(the WAV is kept in /tmp/morz-e2e-failed)";
     for (size_t i = 0; i < heard.size() && i < want.size(); ++i) EXPECT_EQ(heard[i], want[i]) << "word " << i;
     if (heard != want) std::system(("rm -rf /tmp/morz-e2e-failed && cp -r " + t.dir + " /tmp/morz-e2e-failed").c_str());
 }

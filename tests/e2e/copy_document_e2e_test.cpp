@@ -111,6 +111,10 @@ TEST(EndToEnd, CopyDocumentSavedAsNewNameAndShownAgain) {
     if (!why.empty()) GTEST_SKIP() << "skipped: " << why;
     char tmpl[] = "/tmp/morz-doc-XXXXXX";
     std::string top = mkdtemp(tmpl);
+    struct Remove {
+        std::string path;
+        ~Remove() { std::system(("rm -rf " + path).c_str()); }
+    } remove_top{top};
     std::string dir = top + "/work";
     ASSERT_EQ(std::system(("mkdir " + dir).c_str()), 0);
 
@@ -170,5 +174,4 @@ TEST(EndToEnd, CopyDocumentSavedAsNewNameAndShownAgain) {
         EXPECT_EQ(t.status(), "0\n");
     }
     EXPECT_EQ(file_bytes(dir + "/NEWDOC.TXT"), document);  // F10 does not save
-    std::system(("rm -rf " + top).c_str());
 }

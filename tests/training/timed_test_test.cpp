@@ -369,8 +369,22 @@ TEST_F(TimedTestRun, TooSmallDocumentSendsOnlyWhatFits) {
     EXPECT_EQ(trainer_fixture::screen_text(4, 42, 36), std::string(36, ' '));
     EXPECT_LT(user.now_ns() - t0, 25 * kSecond);
     // The header line has the results all the same.
-    std::string result = "E60/60";
-    EXPECT_EQ(trainer_fixture::screen_text(1, 54, 6), result);
+    EXPECT_EQ(trainer_fixture::screen_text(1, 54, 6), "E60/60");
+}
+
+TEST_F(TimedTestRun, TooSmallDocumentCutsCallSignsToTwoLines) {
+    set_callsign_bank("DL1ABC\nW1AW\nJA1XYZ\n");
+    settings.test_mode = 4;
+    settings.speed = 400;
+    settings.mask_mode = 3;
+    line_store.document_lines = 4;
+    ASSERT_EQ(run(), TEST_END);
+    EXPECT_EQ(sent_text.sent_length, 72);  // 36 characters on each of the two lines
+    EXPECT_EQ(std::strlen(sent_text.text), 72u);
+    EXPECT_EQ(morse_sender.sent_count, 73);
+    EXPECT_EQ(trainer_fixture::screen_text(2, 42, 36) + trainer_fixture::screen_text(3, 42, 36),
+              std::string(sent_text.text, 72));
+    EXPECT_EQ(trainer_fixture::screen_text(4, 42, 36), std::string(36, ' '));
 }
 
 // A test started with the document full opens no block: nothing is sent and nothing written.

@@ -4,6 +4,7 @@
 // re-synchronises at once, when nothing sounds if it can.
 #pragma once
 #include <cstdint>
+#include <deque>
 
 #include "pc/audio/audio_format.h"
 
@@ -27,10 +28,19 @@ private:
     uint64_t base_t_ = 0;
     double rate_ = kNominalRate;
     double smoothed_error_ = 0;
-    // Baseline of the rate estimate.
-    uint64_t ref_t_ = 0;
-    int64_t ref_frame_ = 0;
-    uint64_t next_rate_update_ = 0;
+    uint64_t callbacks_ = 0;  // since the last re-synchronisation
+    uint64_t resync_t_ = 0;
+    // The rate: a straight line through the mean (time, frame) of each half second of
+    // callbacks over the last minute, once the device has settled after a re-synchronisation.
+    struct Point {
+        double t_s;
+        double frame;
+    };
+    std::deque<Point> history_;
+    uint64_t bin_start_ = 0;
+    double bin_t_ = 0, bin_frame_ = 0;
+    int bin_count_ = 0;
+    void add_to_history(uint64_t t_ns, int64_t frame);
     uint64_t stall_since_ = 0;  // a stall waits for the key to be up
     uint64_t resyncs_ = 0;
 };

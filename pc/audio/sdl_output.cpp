@@ -2,7 +2,10 @@
 // the emulated clock by a DeviceClock. SDL's dummy and disk drivers do not keep real time and
 // are never used.
 #include <SDL.h>
+#include <stdlib.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include "pc/audio/audio_output.h"
@@ -47,6 +50,9 @@ public:
 
     bool open() {
         QuietStderr quiet;
+        // PulseAudio gives a stream of 256-frame blocks a server buffer of one block, which a
+        // busy machine underruns; 10 ms keeps the tone whole and the latency under 30 ms.
+        setenv("PULSE_LATENCY_MSEC", "10", 0);
         for (const char* driver : kDrivers) {
             if (SDL_AudioInit(driver) != 0) continue;
             SDL_AudioSpec want{};
@@ -74,6 +80,13 @@ public:
 private:
     static void callback(void* self_ptr, Uint8* stream, int len) {
         auto* self = static_cast<SdlOutput*>(self_ptr);
+        if (!self->priority_set_) {
+            // A late callback is a dropout: take real-time priority where the system allows it.
+            self->priority_set_ = true;
+            sched_param p{};
+            p.sched_priority = 10;
+            pthread_setschedparam(pthread_self(), SCHED_RR, &p);
+        }
         int frames = len / int(sizeof(float) * kChannels);
         uint64_t t = self->clock_();
         FrameMap map = self->clock_map_.update(t, self->renderer_.next_frame(), self->renderer_.quiet());
@@ -85,6 +98,7 @@ private:
     DeviceClock clock_map_;
     SDL_AudioDeviceID device_ = 0;
     const char* driver_ = nullptr;
+    bool priority_set_ = false;
 };
 }  // namespace
 

@@ -12,7 +12,8 @@ using pc::audio::DeviceClock;
 using pc::audio::FrameMap;
 
 // A simulated device: it plays frames at its own rate (off by ppm from the emulated clock),
-// asks for 256-frame blocks in bursts of up to +-5 ms, and stalls for 2 s after its first block.
+// asks for 256-frame blocks in bursts of up to +-5 ms, stalls for 2 s after its first block and
+// then runs slow for a while.
 struct Device {
     double ppm;
     double rate() const { return 48000e-9 * (1 + ppm * 1e-6); }  // frames per ns
@@ -44,6 +45,8 @@ Result run(double ppm, double seconds, bool key_down_at_stall_end) {
     const double buffer_ns = 256 / 48000e-9;  // the device plays a block after asking for it
     for (int k = 0;; ++k) {
         if (k == 1) dev.play_origin_ns += 2e9;  // the stall after the first callback
+        // For four seconds after the stall the device plays 2500 ppm slow (its buffer fills).
+        if (t_prev > 2e9 && t_prev < 6e9) dev.play_origin_ns += 256 / dev.rate() * 2500e-6;
         double due = dev.heard_at(double(frame)) - buffer_ns;
         if (left_in_burst-- <= 0) {
             jitter = burst(rng);
@@ -86,11 +89,11 @@ TEST(DeviceClock, FollowsTheDeviceForAnHourThroughJitterAndTheStartStall) {
         Result r = run(ppm, 3600, false);
         EXPECT_EQ(r.resyncs, 1u);  // the stall, and only the stall
         EXPECT_EQ(r.late_blocks, 0);
-        EXPECT_NEAR(r.rate_ppm, ppm, 10);
+        EXPECT_NEAR(r.rate_ppm, ppm, 5);
         // Heard a fixed latency after the stamp: within the bound, no drift over the hour.
         EXPECT_LE(r.max_latency_ms, 30.0);
         EXPECT_NEAR(r.latency_at_end_ms, r.latency_at_1min_ms, 1.0);
-        EXPECT_LE(r.max_latency_ms - r.min_latency_ms, 3.0);
+        EXPECT_LE(r.max_latency_ms - r.min_latency_ms, 1.5);
         // Callback jitter never jumps an edge: the mapping moves by at most a frame per block
         // (plus the rate's own share).
         EXPECT_LE(r.max_step_frames, 1.5);

@@ -11,6 +11,9 @@ namespace pc::audio {
 
 using Clock = std::function<uint64_t()>;              // the emulated clock, any thread
 using Print = std::function<void(const std::string&)>;  // one start-up line
+class Renderer;
+// Adds the sources beyond the speaker (the FM chip) before the output starts rendering.
+using Setup = std::function<void(Renderer&)>;
 
 class AudioOutput {
 public:
@@ -21,11 +24,11 @@ public:
     virtual std::string describe() const = 0;
 };
 
-std::unique_ptr<AudioOutput> open_audio_output(const char* morz_audio, Clock clock, Print print);
+std::unique_ptr<AudioOutput> open_audio_output(const char* morz_audio, Clock clock, Print print, Setup setup = {});
 
 // The SDL device on the first driver (pulseaudio, pipewire, alsa) that opens; nullptr if none.
-std::unique_ptr<AudioOutput> open_sdl_output(Clock clock);
+std::unique_ptr<AudioOutput> open_sdl_output(Clock clock, const Setup& setup = {});
 // The WAV file at path; nullptr when it cannot be created.
-std::unique_ptr<AudioOutput> open_wav_output(const std::string& path, Clock clock);
+std::unique_ptr<AudioOutput> open_wav_output(const std::string& path, Clock clock, const Setup& setup = {});
 
 }  // namespace pc::audio

@@ -75,6 +75,7 @@ public:
     }
 
     void post(uint16_t port, uint8_t value, uint64_t t_ns) override { renderer_.post(port, value, t_ns); }
+    Renderer& renderer() { return renderer_; }
     std::string describe() const override { return std::string("sdl:") + (driver_ ? driver_ : "?"); }
 
 private:
@@ -102,8 +103,9 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<AudioOutput> open_sdl_output(Clock clock) {
+std::unique_ptr<AudioOutput> open_sdl_output(Clock clock, const Setup& setup) {
     auto out = std::make_unique<SdlOutput>(std::move(clock));
+    if (setup) setup(out->renderer());
     if (!out->open()) return nullptr;
     return out;
 }

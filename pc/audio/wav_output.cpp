@@ -39,6 +39,7 @@ public:
     }
 
     void post(uint16_t port, uint8_t value, uint64_t t_ns) override { renderer_.post(port, value, t_ns); }
+    Renderer& renderer() { return renderer_; }
     std::string describe() const override { return "wav:" + path_; }
 
 private:
@@ -66,8 +67,9 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<AudioOutput> open_wav_output(const std::string& path, Clock clock) {
+std::unique_ptr<AudioOutput> open_wav_output(const std::string& path, Clock clock, const Setup& setup) {
     auto out = std::make_unique<WavOutput>(path, std::move(clock));
+    if (setup) setup(out->renderer());
     if (!out->open()) return nullptr;
     return out;
 }

@@ -189,7 +189,10 @@ void quit_dialogue() {
 
 void set_key_alias() {
     entry_field_text(win(), 11, 21, 6, ATTR_NORMAL, menu_state.scratch);
-    std::snprintf(settings.key_alias, 7, "%s", menu_state.scratch);
+    size_t n = std::strlen(menu_state.scratch);  // the alias buffer holds six characters
+    if (n > 6) n = 6;
+    std::memcpy(settings.key_alias, menu_state.scratch, n);
+    settings.key_alias[n] = 0;
     write_settings_file();
     apply_key_alias();
     menu_state.redraw = -1;

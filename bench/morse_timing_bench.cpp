@@ -5,6 +5,7 @@
 // Usage: morse_timing_bench [directory for the WAV files, default /tmp]
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,8 @@ bool run(int16_t speed, const std::string& dir) {
     std::vector<Edge> edges;
     int32_t tick_length = 0;
     double cpu = 0, wall = 0;
+    long late_ticks = 0;  // ticks that ended more than 50 us after their length
+    double longest_late = 0, late_sum = 0;
     {
         auto machine = std::make_unique<pc::HostMachine>(pc::HostMachine::config_from_env());
         pc::install(machine.get());
@@ -60,6 +63,8 @@ bool run(int16_t speed, const std::string& dir) {
         double cpu0 = cpu_seconds();
         uint64_t t0 = machine->now_ns();
         bool on = false;
+        const double tick_ns = double(tick_clock.tick_length) * 1e9 / PIT_STEP_RATE;
+        uint64_t tick_begin = machine->now_ns();
         for (long call = 0;; ++call) {
             tick_start();
             int16_t done = send_step(kText, -1, -1);
@@ -67,6 +72,14 @@ bool run(int16_t speed, const std::string& dir) {
             if (now_on != on) edges.push_back({call, now_on, machine->now_ns()});
             on = now_on;
             tick_wait();
+            uint64_t tick_end = machine->now_ns();
+            double over = double(tick_end - tick_begin) - tick_ns;
+            if (over > 50000) {
+                ++late_ticks;
+                longest_late = std::max(longest_late, over / 1000);
+                late_sum += over / 1000;
+            }
+            tick_begin = tick_end;
             if (done) break;
         }
         wall = double(machine->now_ns() - t0) / 1e9;
@@ -113,9 +126,10 @@ bool run(int16_t speed, const std::string& dir) {
         measured = 1.0 / slope;  // ticks per second: characters per minute
     }
     std::printf("%5d cpm  edges %3zu/%3zu%s  error vs nominal tick: mean %8.1f max %8.1f us  vs kept tick: mean %5.1f max "
-                "%6.1f us  speed %8.2f (%+.3f %%)  CPU %.2f s in %.1f s  renderer vs port writes: max %.1f us\n",
+                "%6.1f us  speed %8.2f (%+.3f %%)  CPU %.2f s in %.1f s  renderer vs port writes: max %.1f us  "
+                "ticks late by over 50 us: %ld (longest %.0f us, together %.0f us)\n",
                 speed, found.size(), edges.size(), same ? "" : " MISMATCH", mean, worst, fit_mean, fit_worst, measured,
-                (measured / speed - 1) * 100, cpu, wall, render_worst);
+                (measured / speed - 1) * 100, cpu, wall, render_worst, late_ticks, longest_late, late_sum);
     return same && fit_worst <= 50 && std::fabs(measured / speed - 1) <= 0.001;
 }
 }  // namespace

@@ -6,35 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/support/tmux_session.h"
+
 namespace {
-
-std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::vector<std::string> words(const std::string& s) {
     std::vector<std::string> out;
@@ -44,67 +23,22 @@ std::vector<std::string> words(const std::string& s) {
     return out;
 }
 
-std::string missing_tool() {
-    for (const char* tool : {"tmux", "sox", "multimon-ng"})
-        if (std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) != 0)
-            return std::string(tool) + " is not installed";
-    std::string sock = "morz-e2e-probe-" + std::to_string(getpid());
-    int rc = std::system(("tmux -L " + sock + " -f /dev/null new-session -d -s probe 'sleep 2' >/dev/null 2>&1").c_str());
-    std::system(("tmux -L " + sock + " kill-server >/dev/null 2>&1").c_str());
-    if (rc != 0) return "tmux cannot start a server here";
-    if (access(MORZ_BINARY, X_OK) != 0) return std::string("the trainer is not built at ") + MORZ_BINARY;
-    return "";
+std::string why_not_run() {
+    std::string why = tmux_problem();
+    if (why.empty()) why = missing_command({"sox", "multimon-ng"});
+    if (why.empty() && access(MORZ_BINARY, X_OK) != 0) why = std::string("the trainer is not built at ") + MORZ_BINARY;
+    return why;
 }
 
-class TrainerInTmux {
+// The trainer in an 80 x 25 pane, its sound into test.wav of the session's directory.
+class TrainerInTmux : public TmuxSession {
 public:
-    TrainerInTmux() {
-        char tmpl[] = "/tmp/morz-e2e-XXXXXX";
-        dir = mkdtemp(tmpl);
-        sock_ = "morz-e2e-" + std::to_string(getpid());
-        std::ofstream(dir + "/tmux.conf") << "set -s escape-time 10\n";
-        std::string inner = "cd " + dir + " && MORZ_AUDIO=wav:" + dir + "/test.wav " + MORZ_BINARY + " 2>" + dir +
-                            "/stderr; echo \\$? > " + dir + "/status; sleep 600";
-        tmux("new-session -d -x 80 -y 25 -s t \"sh -c '" + inner + "'\"");
-    }
-    ~TrainerInTmux() {
-        tmux("kill-server");
-        std::system(("rm -rf " + dir).c_str());
-    }
-    std::string tmux(const std::string& args) {
-        return run("tmux -L " + sock_ + " -f " + dir + "/tmux.conf " + args + " 2>&1");
-    }
-    std::string capture() { return tmux("capture-pane -p -t t"); }
-    void keys(const std::string& k) { tmux("send-keys -t t " + k); }
-    bool wait_for(const std::function<bool(const std::string&)>& pred, int seconds) {
-        for (int i = 0; i < seconds * 10; ++i) {
-            if (pred(capture())) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
-    bool wait_shows(const std::string& text, int seconds) {
-        return wait_for([&](const std::string& s) { return s.find(text) != std::string::npos; }, seconds);
-    }
-    bool wait_exit(int seconds) {
-        for (int i = 0; i < seconds * 10; ++i) {
-            if (!read_file(dir + "/status").empty()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
-    std::string dir;
-
-private:
-    std::string sock_;
+    TrainerInTmux() : TmuxSession(80, 25, "cd @DIR@ && MORZ_AUDIO=wav:@DIR@/test.wav " + std::string(MORZ_BINARY)) {}
 };
 
 // The groups in the right half of the test's lines: screen rows 2 on, after the bar.
 std::vector<std::string> revealed_groups(const std::string& screen) {
-    std::vector<std::string> lines;
-    std::stringstream ss(screen);
-    std::string line;
-    while (std::getline(ss, line)) lines.push_back(line);
+    std::vector<std::string> lines = text_lines(screen);
     std::vector<std::string> groups;
     const std::string bar = "\xe2\x94\x82";  // the bar, character 179
     for (size_t r = 2; r + 1 < lines.size(); ++r) {
@@ -120,7 +54,7 @@ std::vector<std::string> revealed_groups(const std::string& screen) {
 }  // namespace
 
 TEST(EndToEnd, DecodedSoundIsTheRevealedTest) {
-    std::string why = missing_tool();
+    std::string why = why_not_run();
     if (!why.empty()) GTEST_SKIP() << "skipped: " << why;
     TrainerInTmux t;
     ASSERT_TRUE(t.wait_shows("F1:Menu", 30)) << t.capture();
@@ -142,18 +76,18 @@ TEST(EndToEnd, DecodedSoundIsTheRevealedTest) {
     ASSERT_TRUE(t.wait_shows("MOR trainer", 10));
     t.keys("F10");
     ASSERT_TRUE(t.wait_exit(20)) << t.capture();
-    EXPECT_EQ(read_file(t.dir + "/status"), "0\n");
+    EXPECT_EQ(t.file("status"), "0\n");
 
-    std::string raw = t.dir + "/test.raw";
-    ASSERT_EQ(std::system(("sox " + t.dir + "/test.wav -t raw -r 22050 -e signed -b 16 -c 1 " + raw + " remix 1").c_str()), 0);
+    std::string raw = t.dir() + "/test.raw";
+    ASSERT_EQ(std::system(("sox " + t.dir() + "/test.wav -t raw -r 22050 -e signed -b 16 -c 1 " + raw + " remix 1").c_str()), 0);
     // The decoder set to the speed as an operator would set it: a dot of 6/200 s, the same
     // gap, the tone's level well above the threshold; its own guessing of these switched off.
-    std::string decoded = run("multimon-ng -q -t raw -a MORSE_CW -d 30 -g 30 -x -y -o 2000 " + raw + " 2>/dev/null");
+    std::string decoded = shell_output("multimon-ng -q -t raw -a MORSE_CW -d 30 -g 30 -x -y -o 2000 " + raw + " 2>/dev/null");
     std::vector<std::string> heard = words(decoded);
     std::vector<std::string> want{"OOOOO", "200", "VVV", "="};
     want.insert(want.end(), groups.begin(), groups.end());
     want.push_back("+");
     EXPECT_EQ(heard, want) << decoded << "\n(the WAV is kept in /tmp/morz-e2e-failed)";
     for (size_t i = 0; i < heard.size() && i < want.size(); ++i) EXPECT_EQ(heard[i], want[i]) << "word " << i;
-    if (heard != want) std::system(("rm -rf /tmp/morz-e2e-failed && cp -r " + t.dir + " /tmp/morz-e2e-failed").c_str());
+    if (heard != want) std::system(("rm -rf /tmp/morz-e2e-failed && cp -r " + t.dir() + " /tmp/morz-e2e-failed").c_str());
 }

@@ -17,26 +17,9 @@
 #include <vector>
 
 #include "pc/terminal/cp437.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
-
-std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::string utf8(char32_t c) {
     std::string s;
@@ -58,82 +41,17 @@ std::string rtrim(std::string s) {
     return s;
 }
 
-std::vector<std::string> split_lines(const std::string& s) {
-    std::vector<std::string> lines;
-    std::stringstream ss(s);
-    std::string line;
-    while (std::getline(ss, line)) lines.push_back(line);
-    return lines;
-}
-
-// Why tmux cannot be used here, or "" when it can (installed first if it is missing).
-std::string tmux_problem() {
-    static std::string problem = [] {
-        if (std::system("tmux -V >/dev/null 2>&1") != 0 && geteuid() == 0)
-            std::system("DEBIAN_FRONTEND=noninteractive apt-get install -y -qq tmux >/dev/null 2>&1 || "
-                        "(apt-get update -qq >/dev/null 2>&1 && DEBIAN_FRONTEND=noninteractive "
-                        "apt-get install -y -qq tmux >/dev/null 2>&1)");
-        if (std::system("tmux -V >/dev/null 2>&1") != 0)
-            return std::string("tmux is not installed and cannot be installed here (not root, or no apt-get)");
-        std::string sock = "morz-probe-" + std::to_string(getpid());
-        int rc = std::system(("tmux -L " + sock + " -f /dev/null new-session -d -s probe 'sleep 2' >/dev/null 2>&1").c_str());
-        std::system(("tmux -L " + sock + " kill-server >/dev/null 2>&1").c_str());
-        if (rc != 0) return std::string("tmux is installed but cannot start a server here");
-        return std::string();
-    }();
-    return problem;
-}
-
-class Tmux {
+// The screen check program in a pane of cols x rows.
+class Tmux : public TmuxSession {
 public:
-    Tmux(int rows, const std::string& options, int cols = 80, const std::string& env = "",
-         const std::string& args = "") {
-        char tmpl[] = "/tmp/morz-tmux-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        sock_ = "morz-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter_);
-        std::ofstream(dir_ + "/tmux.conf") << "set -s escape-time 10\n" << options;
-        std::string inner = "stty -g > " + dir_ + "/before; echo BEFORE-THE-RUN; MORZ_AUDIO=none " + env + " " + SCREEN_CHECK_BINARY + " " + args + " 2>" + dir_ +
-                            "/stderr; echo \\$? > " + dir_ + "/status; stty -g > " + dir_ + "/after; sleep 120";
-        tmux("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " -s t \"sh -c '" +
-             inner + "'\"");
-    }
-    ~Tmux() {
-        tmux("kill-server");
-        std::system(("rm -rf " + dir_).c_str());
-    }
-    std::string tmux(const std::string& args) {
-        return run("tmux -L " + sock_ + " -f " + dir_ + "/tmux.conf " + args + " 2>&1");
-    }
-    std::string capture(bool escapes = false) { return tmux(std::string("capture-pane -p -t t") + (escapes ? " -e" : "")); }
-    void keys(const std::string& k) { tmux("send-keys -t t " + k); }
-    // Waits up to 10 s for the pane to satisfy pred.
-    bool wait_for(const std::function<bool(const std::string&)>& pred) {
-        for (int i = 0; i < 200; ++i) {
-            if (pred(capture())) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    bool wait_shows(const std::string& text) {
-        return wait_for([&](const std::string& s) { return s.find(text) != std::string::npos; });
-    }
-    bool wait_exit() {
-        for (int i = 0; i < 200; ++i) {
-            if (!read_file(dir_ + "/after").empty()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    std::string file(const std::string& name) { return read_file(dir_ + "/" + name); }
+    Tmux(int rows, const std::string& options, int cols = 80, const std::string& env = "", const std::string& args = "")
+        : TmuxSession(cols, rows,
+                      "echo BEFORE-THE-RUN; MORZ_AUDIO=none " + env + " " + SCREEN_CHECK_BINARY + " " + args, options) {}
     int pid() {
         std::string s = capture();
         size_t at = s.find("PID ");
         return at == std::string::npos ? -1 : std::atoi(s.c_str() + at + 4);
     }
-
-private:
-    std::string dir_, sock_;
-    static inline int counter_ = 0;
 };
 
 #define NEED_TMUX()                                                   \
@@ -194,7 +112,7 @@ const std::vector<KeyCase> kKeys = {
 // The key log rows: entries in the order read.
 std::vector<std::string> key_log(const std::string& screen) {
     std::vector<std::string> out;
-    auto lines = split_lines(screen);
+    auto lines = text_lines(screen);
     for (size_t r = 19; r < 23 && r < lines.size(); ++r) {
         std::stringstream ss(lines[r]);
         std::string e;
@@ -207,7 +125,7 @@ void check_screen_and_keys(int rows, const std::string& options) {
     Tmux t(rows, options);
     ASSERT_TRUE(t.wait_shows("KEYS 0")) << t.capture() << t.file("stderr");
     std::string rows_text = "ROWS " + std::to_string(rows);
-    auto lines = split_lines(t.capture());
+    auto lines = text_lines(t.capture());
     ASSERT_EQ(int(lines.size()), rows);
     EXPECT_EQ(lines[size_t(rows - 1)].rfind(rows_text, 0), 0u) << lines[size_t(rows - 1)];
     auto want = expected_screen(rows);
@@ -215,7 +133,7 @@ void check_screen_and_keys(int rows, const std::string& options) {
 
     // Attributes: bright white (0Fh), yellow on blue (1Eh), black on light grey (70h), bright
     // white on red (4Fh), as tmux re-encodes what the program sent.
-    auto coloured = split_lines(t.capture(true));
+    auto coloured = text_lines(t.capture(true));
     ASSERT_GT(coloured.size(), 13u);
     EXPECT_EQ(coloured[0].rfind("\033[97m\033[40mGLYPHS", 0), 0u) << coloured[0];
     EXPECT_EQ(coloured[5].rfind("\033[93m\033[44m ", 0), 0u) << coloured[5];
@@ -247,7 +165,7 @@ void check_screen_and_keys(int rows, const std::string& options) {
     // The first clear cleared the terminal; the plain line printed after it stays when the
     // full-screen display has ended.
     std::string after = t.capture();
-    EXPECT_EQ(split_lines(after)[0], "Screen check: plain start-up line") << after;
+    EXPECT_EQ(text_lines(after)[0], "Screen check: plain start-up line") << after;
     EXPECT_EQ(after.find("BEFORE-THE-RUN"), std::string::npos) << after;
 }
 
@@ -303,7 +221,7 @@ TEST(TmuxTerminal, TooSmallOrUnknownEndsAndShrinkingShowsANotice) {
     t.tmux("resize-window -t t -x 80 -y 30");
     ASSERT_TRUE(t.wait_shows("KEYS 1")) << t.capture();
     EXPECT_TRUE(t.wait_shows("ROWS 30"));  // the geometry stayed
-    auto lines = split_lines(t.capture());
+    auto lines = text_lines(t.capture());
     auto want = expected_screen(30);
     ASSERT_GE(lines.size(), want.size());
     for (size_t r = 0; r < want.size(); ++r) EXPECT_EQ(rtrim(lines[r]), want[r]) << "row " << r;
@@ -316,7 +234,7 @@ TEST(TmuxTerminal, DrawingWithoutAClearStartsTheDisplay) {
     NEED_TMUX();
     Tmux t(25, "", 80, "", "--draw-without-clear");
     ASSERT_TRUE(t.wait_shows("KEYS 0")) << t.capture();
-    auto lines = split_lines(t.capture());
+    auto lines = text_lines(t.capture());
     auto want = expected_screen(25);
     for (size_t r = 0; r < want.size(); ++r) EXPECT_EQ(rtrim(lines[r]), want[r]) << "row " << r;
     t.keys("M-x");
@@ -329,7 +247,7 @@ TEST(TmuxTerminal, ATallTerminalGivesAtMost128Rows) {
     NEED_TMUX();
     Tmux t(150, "");
     ASSERT_TRUE(t.wait_shows("KEYS 0")) << t.capture();
-    auto lines = split_lines(t.capture());
+    auto lines = text_lines(t.capture());
     ASSERT_GE(lines.size(), 128u);
     EXPECT_EQ(lines[127].rfind("ROWS 128 ", 0), 0u) << lines[127];
     t.keys("M-x");
@@ -342,8 +260,8 @@ TEST(HostTerminal, WithoutATerminalOneLineAndStatusOne) {
     int rc = std::system(("MORZ_AUDIO=none " + std::string(SCREEN_CHECK_BINARY) + " </dev/null >" + dir + "/out 2>" + dir + "/err").c_str());
     ASSERT_TRUE(WIFEXITED(rc));
     EXPECT_EQ(WEXITSTATUS(rc), 1);
-    EXPECT_EQ(read_file(dir + "/err"), "screen_check: standard input and output must be a terminal\n");
-    EXPECT_EQ(read_file(dir + "/out"), "Screen check: plain start-up line\n");  // printed before the screen was needed
+    EXPECT_EQ(file_text(dir + "/err"), "screen_check: standard input and output must be a terminal\n");
+    EXPECT_EQ(file_text(dir + "/out"), "Screen check: plain start-up line\n");  // printed before the screen was needed
     std::system(("rm -rf " + dir).c_str());
 }
 

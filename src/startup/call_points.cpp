@@ -1,5 +1,6 @@
 #include "src/startup/call_points.h"
 
+#include "src/training/high_speed_morse.h"
 #include "src/training/timed_test.h"
 
 // A part not built yet has a call here that does nothing; the others forward.
@@ -14,7 +15,7 @@ void call_print_all() {}
 
 void call_print_selected_area() {}
 
-void call_run_high_speed_morse() {}
+void call_run_high_speed_morse() { run_high_speed_morse(); }
 
 int16_t call_file_picker_run(char* dest, const char* pattern) {
     (void)dest;

@@ -17,6 +17,7 @@
 #include "src/startup/settings.h"
 #include "src/sound/fm_tone.h"
 #include "src/sound/sound_board.h"
+#include "src/training/high_speed_morse.h"
 #include "src/training/random.h"
 #include "src/training/sent_text.h"
 #include "src/training/timed_test.h"
@@ -42,6 +43,7 @@ void program_state_reset() {
     editor = EditorState{};
     typing_lag = TypingLag{};
     timed_test = TimedTest{};
+    high_speed_morse = HighSpeedMorse{};
     main_screen = MainScreen{};
     menu_state = MenuState{};
     main_loop_state = MainLoopState{};

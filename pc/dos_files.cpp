@@ -171,7 +171,20 @@ struct Search {
     DIR* dir;
     std::string pattern;
     std::string path;
+    uint8_t attrib;  // the hidden, system and directory entries wanted
 };
+
+namespace {
+
+constexpr uint8_t SPECIAL_ATTRIBS = 0x02 | 0x04 | 0x10;
+
+uint8_t entry_attrib(const char* name, const struct stat& st) {
+    uint8_t a = S_ISDIR(st.st_mode) ? 0x10 : S_ISREG(st.st_mode) ? 0x20 : 0x04;
+    if (name[0] == '.') a |= 0x02;
+    return a;
+}
+
+}  // namespace
 
 int find_next(FindData& fd) {
     auto* s = static_cast<Search*>(fd.handle);
@@ -182,20 +195,24 @@ int find_next(FindData& fd) {
         if (std::strlen(e->d_name) >= sizeof fd.name) continue;
         struct stat st {};
         if (stat((s->path + "/" + e->d_name).c_str(), &st) != 0) continue;
+        uint8_t attrib = entry_attrib(e->d_name, st);
+        if (attrib & SPECIAL_ATTRIBS & ~s->attrib) continue;
         std::strcpy(fd.name, e->d_name);
         fd.size = uint32_t(st.st_size);
-        fd.attrib = S_ISDIR(st.st_mode) ? 0x10 : 0x20;
+        fd.attrib = attrib;
         return 0;
     }
     return -1;
 }
 
-int find_first(const char* pattern, FindData& fd) {
+int find_first(const char* pattern, FindData& fd) { return find_first(pattern, fd, SPECIAL_ATTRIBS); }
+
+int find_first(const char* pattern, FindData& fd, uint8_t attrib) {
     find_close(fd);
     std::string dir = machine().files_dir();
     DIR* d = opendir(dir.c_str());
     if (!d) return -1;
-    fd.handle = new Search{d, pattern, dir};
+    fd.handle = new Search{d, pattern, dir, attrib};
     return find_next(fd);
 }
 

@@ -53,10 +53,13 @@ int file_remove(const char* name);
 struct FindData {
     char name[256];
     uint32_t size;
-    uint8_t attrib;  // 10h for a directory
+    uint8_t attrib;  // 10h for a directory, 02h hidden, 04h system, 20h otherwise
     void* handle;    // the search in progress
 };
 int find_first(const char* pattern, FindData& fd);  // 0 when a name was found
+// As DOS function 4Eh with an attribute: hidden (02h, names starting with "."), system (04h,
+// entries that are neither files nor directories) and directory (10h) entries only when asked for.
+int find_first(const char* pattern, FindData& fd, uint8_t attrib);
 int find_next(FindData& fd);
 void find_close(FindData& fd);
 

@@ -12,5 +12,5 @@ void call_run_text_out(const char* file_name);
 void call_print_all();
 void call_print_selected_area();
 void call_run_high_speed_morse();
-// non-zero when a file was chosen into dest; 0 while there is no file picker.
+// non-zero when a file was chosen into dest; 0 when none matched or the user left with Esc.
 int16_t call_file_picker_run(char* dest, const char* pattern);

@@ -1,6 +1,7 @@
 #include "src/startup/program_state.h"
 
 #include "src/editor/editor_state.h"
+#include "src/editor/file_picker.h"
 #include "src/editor/typing_lag.h"
 #include "src/morse/morse_sender.h"
 #include "src/morse/morse_table.h"
@@ -20,6 +21,7 @@
 #include "src/training/high_speed_morse.h"
 #include "src/training/random.h"
 #include "src/training/sent_text.h"
+#include "src/training/text_out.h"
 #include "src/training/timed_test.h"
 
 // Each subsystem's program-wide state is a structure with its initial values; a fresh start
@@ -47,4 +49,6 @@ void program_state_reset() {
     main_screen = MainScreen{};
     menu_state = MenuState{};
     main_loop_state = MainLoopState{};
+    file_picker = FilePicker{};
+    text_out_reset();
 }

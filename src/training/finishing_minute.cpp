@@ -11,6 +11,7 @@
 #include "src/startup/main_screen.h"
 #include "src/startup/settings.h"
 #include "src/training/sent_text.h"
+#include "src/training/text_out.h"
 #include "src/training/timed_test.h"
 
 namespace {
@@ -40,7 +41,9 @@ int16_t run_finishing_minute() {
     int16_t seconds = 0;
     int16_t result = TEST_FASTER;
 
-    if (editor.last_line >= line_store.document_lines) {
+    if (settings.text_out_active && text_out_at_end()) {
+        result = TEST_TEXT_OUT_END;  // the Text Out file is used up
+    } else if (editor.last_line >= line_store.document_lines) {
         result = TEST_END;
     } else {
         for (;;) {

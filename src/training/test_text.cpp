@@ -6,6 +6,7 @@
 #include "src/startup/settings.h"
 #include "src/training/random.h"
 #include "src/training/sent_text.h"
+#include "src/training/text_out.h"
 
 namespace {
 
@@ -43,7 +44,10 @@ void test_character_range(int16_t& lo, int16_t& hi) {
 
 void generate_test_text() {
     // Text Out fills the buffer from its file instead.
-    if (settings.text_out_active) return;
+    if (settings.text_out_active) {
+        text_out_fill();
+        return;
+    }
     seed_random();
     if (settings.test_mode == 4) {
         generate_callsigns();

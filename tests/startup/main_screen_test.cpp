@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "src/editor/file_picker.h"
 #include "src/screen/screen.h"
 #include "src/screen/windows.h"
 #include "src/startup/line_store.h"
@@ -130,6 +131,10 @@ TEST(StartUpWindows, SizesFramesAndFixedTextsInCreationOrder) {
     };
     int16_t expected_handle = 0;
     for (const WindowCase& c : cases) {
+        // The file picker makes its own window between the help and the bad text windows.
+        if (c.handle == &MainScreen::bad_text_window) {
+            EXPECT_EQ(file_picker.file_picker_window, expected_handle++);
+        }
         int16_t win = main_screen.*c.handle;
         SCOPED_TRACE(win);
         EXPECT_EQ(win, expected_handle++);

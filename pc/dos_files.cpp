@@ -63,6 +63,14 @@ bool wildcard_match(const char* pat, const char* s) {
     return *s == 0;
 }
 
+// As DOS: a name without an extension has an empty one, which "*.*" or "NAME.?" also matches.
+bool dos_match(const char* pat, const char* name) {
+    if (wildcard_match(pat, name)) return true;
+    const char* dot = std::strrchr(pat, '.');
+    if (!dot || std::strchr(name, '.') || std::strspn(dot + 1, "*?") != std::strlen(dot + 1)) return false;
+    return wildcard_match(std::string(pat, size_t(dot - pat)).c_str(), name);
+}
+
 }  // namespace
 
 File* file_open(const char* name, const char* mode) {
@@ -191,7 +199,7 @@ int find_next(FindData& fd) {
     if (!s) return -1;
     while (dirent* e = readdir(s->dir)) {
         if (std::strcmp(e->d_name, ".") == 0) continue;
-        if (!wildcard_match(s->pattern.c_str(), e->d_name)) continue;
+        if (!dos_match(s->pattern.c_str(), e->d_name)) continue;
         if (std::strlen(e->d_name) >= sizeof fd.name) continue;
         struct stat st {};
         if (stat((s->path + "/" + e->d_name).c_str(), &st) != 0) continue;

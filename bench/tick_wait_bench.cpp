@@ -27,7 +27,7 @@ int main() {
     calibrate_timer_mode();
     std::printf("%6s %7s %10s %10s %10s %7s\n", "speed", "ticks", "mean_us", "p99_us", "max_us", "cpu_%");
     for (int16_t speed : {1, 50, 200, 1000, 2000}) {
-        int ticks = speed == 1 ? 4 : speed * 3 / 2;  // about 3 s at each speed but 1
+        int ticks = speed == 1 ? 4 : speed * 5;  // five seconds at each speed but 1
         tick_set_speed(speed);
         // The counter runs at twice the PIT input clock in mode 3 (once in mode 2).
         double tick_ns = double(tick_clock.tick_length) * tick_clock.timer_mode_factor * 1e9 / (2.0 * pc::kPitInputHz);

@@ -75,7 +75,7 @@ void Machine::outp(uint16_t port, uint8_t value) {
 uint8_t Machine::inp(uint16_t port) {
     bus_cycle();
     switch (port) {
-    case 0x40: return pit_.read_counter0(now_ns());
+    case 0x40: return pit_.read_counter0([this] { return now_ns(); });
     case 0x42: return pit_.read_counter2();
     case 0x61: return port61_;
     default: return 0xFF;

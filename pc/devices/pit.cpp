@@ -36,8 +36,7 @@ void Pit::write_control(uint8_t value, uint64_t t_ns) {
     }
 }
 
-uint8_t Pit::read_counter0(uint64_t t_ns) {
-    uint16_t v = latched0_ ? latch0_ : counter0_at(t_ns);
+uint8_t Pit::read_counter0_value(uint16_t v) {
     uint8_t b = read_high0_ ? uint8_t(v >> 8) : uint8_t(v);
     if (read_high0_) latched0_ = false;
     read_high0_ = !read_high0_;

@@ -21,7 +21,9 @@ public:
     uint16_t counter0_at(uint64_t t_ns) const;
 
     void write_control(uint8_t value, uint64_t t_ns);
-    uint8_t read_counter0(uint64_t t_ns);
+    // The clock is read only when the counter is not latched.
+    template <class Clock>
+    uint8_t read_counter0(Clock&& now) { return read_counter0_value(latched0_ ? latch0_ : counter0_at(now())); }
     void write_counter2(uint8_t value);
     uint8_t read_counter2();
 
@@ -30,6 +32,7 @@ public:
     int counter2_mode() const { return mode2_; }
 
 private:
+    uint8_t read_counter0_value(uint16_t v);
     int mode0_;
     uint64_t phase_ = 0;
     bool latched0_ = false;

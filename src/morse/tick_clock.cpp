@@ -5,14 +5,25 @@
 TickClock tick_clock;
 
 namespace {
-// The wait sleeps until this long before the tick ends, then polls: enough for the wake-up to
-// be late, short enough to keep the processor mostly idle. A long sleep wakes less punctually
-// (the processor idles deeper), so it stops further off and a short sleep follows.
-constexpr int64_t kWakeMarginNs = 50000;
-constexpr int64_t kLongSleepNs = 1000000;
-constexpr int64_t kLongSleepMarginNs = 300000;
+// The wait sleeps through most of the tick and polls only its end. Sleeps of a millisecond or
+// more wake late now and then (the processor idles deeper, a virtual machine's more so), short
+// ones are punctual: so a long sleep stops well before the end, short sleeps close in, and the
+// last stretch is polled.
+constexpr int64_t kPollNs = 40000;         // polled without a pause
+constexpr int64_t kShortSleepNs = 250000;  // the longest of the short sleeps
+constexpr int64_t kLongSleepMarginNs = 1000000;
 // Never sleep so long that the 16-bit reading could wrap between two readings (27.5 ms in mode 3).
 constexpr int64_t kMaxIdleNs = 10000000;
+
+int64_t sleep_for(int64_t remaining_ns) {
+    if (remaining_ns <= kPollNs) return 0;
+    if (remaining_ns > kLongSleepMarginNs + kShortSleepNs) {
+        int64_t sleep = remaining_ns - kLongSleepMarginNs;
+        return sleep < kMaxIdleNs ? sleep : kMaxIdleNs;
+    }
+    int64_t sleep = remaining_ns - kPollNs;
+    return sleep < kShortSleepNs ? sleep : kShortSleepNs;
+}
 }  // namespace
 
 uint16_t read_timer_count() {
@@ -46,10 +57,7 @@ void tick_wait() {
         // A step lasts timer_mode_factor / PIT_STEP_RATE seconds.
         int64_t remaining = int64_t(tick_clock.tick_length - tick_clock.tick_elapsed);
         int64_t ns = remaining * tick_clock.timer_mode_factor * 1000000000 / PIT_STEP_RATE;
-        if (ns > kWakeMarginNs) {
-            int64_t sleep = ns - (ns > kLongSleepNs ? kLongSleepMarginNs : kWakeMarginNs);
-            pc::idle(uint32_t(sleep < kMaxIdleNs ? sleep : kMaxIdleNs));
-        }
+        if (int64_t sleep = sleep_for(ns)) pc::idle(uint32_t(sleep));
     }
 }
 

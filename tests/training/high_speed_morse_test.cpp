@@ -3,6 +3,7 @@
 // modes, call signs, leaving, and entering from the menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -309,5 +310,199 @@ INSTANTIATE_TEST_SUITE_P(Modes, HighSpeedMorseClimb,
                          ::testing::Values(ClimbCase{"AltQRises", ALT_Q, 240, 20},
                                            ClimbCase{"AltAFalls", ALT_A, 1000, -20}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+
+// Alt+Z, Alt+V, Alt+R, Alt+F: the words of a mode, each repeated, at the mode's speeds; the
+// random-length modes draw each word's length from 1 to the length set before the mode.
+struct ModeCase {
+    const char* name;
+    uint16_t key;
+    int repeats;      // sendings of one word
+    int first, step;  // speed of the first sending and its step; step 0: hsm_speed kept
+    bool random_length;
+    int words;        // words listened to
+};
+
+class HighSpeedMorseModes : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(HighSpeedMorseModes, WordsRepeatedAtTheModesSpeeds) {
+    const ModeCase& c = GetParam();
+    Listener m;
+    trainer_fixture::bring_up(m);
+    settings.hsm_speed = 800;
+    uint8_t help4 = 0, help5 = 0;
+    std::vector<std::string> row3;  // the length shown after each sending
+    std::vector<int> cursor_rows;
+    m.at_pause(0, [&] { m.press({PGUP, PGUP, PGUP, PGUP, PGUP}); });  // length 6
+    m.at_pause(1, [&] { m.press({c.key}); });
+    m.at_pause(2, [&] {
+        help4 = help_attr(4, 1);
+        help5 = help_attr(5, 1);
+    });
+    const int sendings = 1 + c.repeats * c.words;
+    for (int n = 2; n <= sendings; ++n)
+        m.at_pause(n, [&] {
+            row3.push_back(info_row(3));
+            int row = 0, col = 0;
+            cursor_position(row, col);
+            cursor_rows.push_back(row);
+        });
+    m.at_pause(sendings, [&] { m.press({ESC}); });
+    m.at_pause(sendings + 1, [&] { m.press({ESC}); });
+    run_high_speed_morse();
+    auto s = m.sendings();
+    ASSERT_EQ(s.size(), size_t(sendings + 1));
+    EXPECT_EQ(help4, c.random_length ? 0x70 : 0x07);
+    EXPECT_EQ(help5, c.random_length ? 0x07 : 0x70);
+    std::vector<std::string> words;
+    for (int w = 0; w < c.words; ++w) {
+        const Sending& first = s[size_t(1 + w * c.repeats)];
+        words.push_back(first.text);
+        if (c.random_length) {
+            EXPECT_GE(first.text.size(), 1u);
+            EXPECT_LE(first.text.size(), 6u);
+        } else {
+            EXPECT_EQ(first.text.size(), 6u);
+        }
+        for (int r = 0; r < c.repeats; ++r) {
+            const Sending& x = s[size_t(1 + w * c.repeats + r)];
+            EXPECT_EQ(x.text, first.text) << w << " " << r;
+            EXPECT_EQ(x.cpm, c.step ? c.first + c.step * r : 800) << w << " " << r;
+        }
+        // Row 3 shows the length of the word that follows.
+        if (w + 1 < c.words) {
+            EXPECT_EQ(std::stoi(row3[size_t((w + 1) * c.repeats - 1)].substr(13, 2)),
+                      int(s[size_t(1 + (w + 1) * c.repeats)].text.size()));
+        }
+    }
+    EXPECT_NE(words[0], words[1]);
+    // A new random-length word sends the hardware cursor to the top-left corner.
+    EXPECT_EQ(cursor_rows[size_t(c.repeats - 1)], c.random_length ? 0 : 4 + 5);
+    // Esc: the speed and the length from before the mode.
+    EXPECT_EQ(s.back().cpm, 800);
+    EXPECT_EQ(settings.hsm_word_length, 6);
+    EXPECT_EQ(settings.hsm_speed, 800);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, HighSpeedMorseModes,
+    ::testing::Values(ModeCase{"AltZRepeatsTenTimes", ALT_Z, 10, 0, 0, false, 3},
+                      ModeCase{"AltVRandomLengthTenTimes", ALT_V, 10, 0, 0, true, 4},
+                      ModeCase{"AltRRandomLengthRising", ALT_R, 39, 240, 20, true, 2},
+                      ModeCase{"AltFRandomLengthFalling", ALT_F, 39, 1000, -20, true, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HighSpeedMorse, SpeedKeysInARisingModeMoveItsSteps) {
+    Listener m;
+    trainer_fixture::bring_up(m);
+    m.at_pause(1, [&] { m.press({ALT_Q}); });
+    m.at_pause(3, [&] { m.press({UP, UP, UP}); });  // 280 next: 310
+    m.at_pause(5, [&] { m.press({ESC}); });
+    m.at_pause(6, [&] { m.press({ESC}); });
+    run_high_speed_morse();
+    auto s = m.sendings();
+    ASSERT_EQ(s.size(), 6u);
+    EXPECT_EQ(s[1].cpm, 240);
+    EXPECT_EQ(s[2].cpm, 260);
+    EXPECT_EQ(s[3].cpm, 310);
+    EXPECT_EQ(s[4].cpm, 330);
+    EXPECT_EQ(s[5].cpm, 1000);
+}
+
+TEST(HighSpeedMorse, EnterWhileSendingReplacesTheWordAtOnce) {
+    Listener m;
+    trainer_fixture::bring_up(m);
+    settings.hsm_speed = 300;
+    std::string shown;
+    m.at_pause(0, [&] { m.press({PGUP, PGUP, PGUP, PGUP, PGUP, PGUP, PGUP, ENTER}); });  // length 8
+    // The first element of the fourth character of the second sending has sounded.
+    m.when([&] { auto s = m.sendings(); return s.size() == 3 && s[2].text.size() == 4; },
+           [&] { m.press({ENTER}); });
+    m.at_pause(4, [&] {
+        shown = info_row(4);
+        m.press({ESC});
+    });
+    run_high_speed_morse();
+    auto s = m.sendings();
+    ASSERT_EQ(s.size(), 4u);
+    const std::string& old_word = s[1].text;
+    ASSERT_EQ(old_word.size(), 8u);
+    EXPECT_EQ(shown, old_word + std::string(16, ' '));
+    // The sending goes on at its position in the new word; the next plays it from the start.
+    EXPECT_EQ(s[2].text.substr(0, 4), old_word.substr(0, 4));
+    EXPECT_EQ(s[2].text.substr(4), s[3].text.substr(4));
+    EXPECT_NE(s[3].text, old_word);
+    EXPECT_EQ(s[3].text.size(), 8u);
+}
+
+TEST(HighSpeedMorse, CallSignsInRufzRealAndTwentyFourTyped) {
+    Listener m;
+    trainer_fixture::bring_up(m);
+    set_callsign_bank("DL1ABC/P\nW1AW\nK9XYZ\nVK2ABCDEFGHIJKLMNOPQRSTUVWX");
+    settings.test_mode = 4;
+    std::string row3, row4, row5;
+    m.at_pause(1, [&] {
+        row3 = info_row(3);
+        m.type("abcdefghijklmnopqrstuvwxyz");  // 26 keys: the last two refused
+        m.press({ENTER});
+    });
+    m.at_pause(2, [&] {
+        row4 = info_row(4);
+        row5 = info_row(5);
+    });
+    m.at_pause(3, [&] { m.press({ESC}); });
+    run_high_speed_morse();
+    auto s = m.sendings();
+    ASSERT_EQ(s.size(), 3u);
+    const std::vector<std::string> calls = {"DL1ABC/P", "W1AW", "K9XYZ", "VK2ABCDEFGHIJKLMNOPQRST"};
+    EXPECT_NE(std::find(calls.begin(), calls.end(), s[0].text), calls.end()) << s[0].text;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), s[2].text), calls.end()) << s[2].text;
+    EXPECT_EQ(row3, "chars/word   24         ");
+    EXPECT_EQ(row4, s[0].text + std::string(24 - s[0].text.size(), ' '));
+    EXPECT_EQ(row5, "ABCDEFGHIJKLMNOPQRSTUVWX");
+}
+
+// A practice is no test: the characters it sends do not run into the document limit, however
+// many it sends and wherever the last test stands.
+TEST(HighSpeedMorse, LongPracticeAfterATestAtTheDocumentEnd) {
+    Listener m;
+    trainer_fixture::bring_up(m);
+    settings.hsm_speed = 2000;
+    editor.test_first_line = int16_t(line_store.document_lines - 2);
+    morse_sender.sent_count = 300;  // left by the last test
+    m.at_pause(0, [&] {
+        for (int i = 0; i < 23; ++i) m.press({PGUP});
+        m.press({ENTER});
+    });
+    m.at_pause(8, [&] { m.press({ESC}); });
+    run_high_speed_morse();
+    auto s = m.sendings();
+    ASSERT_EQ(s.size(), 8u);
+    EXPECT_EQ(s[0].text.size(), 1u);
+    for (size_t i = 1; i < s.size(); ++i) EXPECT_EQ(s[i].text.size(), 24u) << i;
+}
+
+TEST(HighSpeedMorse, FromTheMenuAndValuesKeptForTheNextPractice) {
+    Listener m;
+    trainer_fixture::bring_up(m);
+    settings.hsm_word_length = 5;
+    for (int i = 1; i < 14; ++i) m.press({DOWN});
+    m.press({ENTER});  // " High Speed Morse          "
+    m.at_pause(1, [&] { m.press({UP, RIGHT, ESC, ESC}); });  // the second Esc closes the menu
+    EXPECT_EQ(run_menu(), MENU_NONE);
+    EXPECT_EQ(m.sendings().size(), 1u);
+    EXPECT_EQ(m.sendings()[0].text.size(), 5u);
+    EXPECT_EQ(settings.hsm_speed, 1010);
+    EXPECT_EQ(settings.hsm_tone_hz, 810);
+    EXPECT_EQ(settings.hsm_word_length, 1);
+    EXPECT_FALSE(m.keyed());
+    m.advance(2000000000);  // back to editing for a while
+    m.at_pause(2, [&] { m.press({ESC}); });
+    run_high_speed_morse();
+    auto s = m.sendings();
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[1].cpm, 1010);
+    EXPECT_EQ(s[1].text.size(), 1u);
+}
 
 }  // namespace

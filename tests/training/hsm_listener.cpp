@@ -34,7 +34,13 @@ std::map<std::string, char> morse_to_char() {
 
 Listener::Listener() { time_limit_ns = 3600ull * 1000000000u; }
 
-void Listener::at_pause(int n, std::function<void()> action) { actions_.push_back({n, std::move(action)}); }
+void Listener::at_pause(int n, std::function<void()> action) {
+    when([this, n] { return pauses >= n; }, std::move(action));
+}
+
+void Listener::when(std::function<bool()> ready, std::function<void()> action) {
+    actions_.push_back({std::move(ready), std::move(action)});
+}
 
 void Listener::press(std::initializer_list<uint16_t> words) {
     for (uint16_t w : words) {
@@ -54,7 +60,7 @@ void Listener::idle(uint32_t ns) {
     if (paused && !was_paused_) ++pauses;
     was_paused_ = paused;
     for (size_t i = 0; i < actions_.size(); ++i) {
-        if (actions_[i].pause > pauses) continue;
+        if (!actions_[i].ready()) continue;
         auto run = std::move(actions_[i].run);
         actions_.erase(actions_.begin() + long(i));
         run();

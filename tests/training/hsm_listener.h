@@ -29,6 +29,8 @@ public:
     int pauses = 0;  // pauses begun so far
     // Runs once, at the first idle at or after the n-th pause began (n = 0: at once).
     void at_pause(int n, std::function<void()> action);
+    // Runs once, at the first idle at which `ready` holds.
+    void when(std::function<bool()> ready, std::function<void()> action);
     // Keys typed 2 ms apart from now on.
     void press(std::initializer_list<uint16_t> words);
     void type(const std::string& text);
@@ -42,7 +44,7 @@ protected:
 
 private:
     struct Action {
-        int pause;
+        std::function<bool()> ready;
         std::function<void()> run;
     };
     std::vector<Action> actions_;

@@ -505,4 +505,32 @@ TEST(HighSpeedMorse, FromTheMenuAndValuesKeptForTheNextPractice) {
     EXPECT_EQ(s[1].text.size(), 1u);
 }
 
+TEST(HighSpeedMorse, ThreeWordsInARepeatingMode) {
+    Listener m;
+    trainer_fixture::bring_up(m);
+    settings.hsm_speed = 1500;
+    std::string label_after_mode;
+    m.at_pause(0, [&] { m.press({PGUP, ALT_W}); });  // length 2 kept for afterwards
+    m.at_pause(1, [&] { m.press({ALT_Z}); });
+    m.at_pause(21, [&] { m.press({ESC}); });  // back to manual, still in chars/3words
+    m.at_pause(22, [&] {
+        label_after_mode = info_row(3);
+        m.press({ESC});
+    });
+    run_high_speed_morse();
+    auto s = m.sendings();
+    ASSERT_EQ(s.size(), 22u);
+    // Ten sendings of three new groups, then the groups move up by one.
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(s[size_t(i)].text, s[1].text) << i;
+    ASSERT_EQ(s[1].text.size(), 17u);
+    EXPECT_NE(s[1].text, s[0].text);
+    EXPECT_EQ(s[11].text.substr(0, 11), s[1].text.substr(6));
+    // The tenth sending drew the next word, Esc one more: the third group of the second word
+    // now comes first.
+    EXPECT_EQ(s[21].text.substr(0, 5), s[11].text.substr(12));
+    EXPECT_EQ(label_after_mode, "chars/3words 15         ");
+    EXPECT_EQ(settings.hsm_word_length, 2);
+    EXPECT_EQ(settings.hsm_speed, 1500);
+}
+
 }  // namespace

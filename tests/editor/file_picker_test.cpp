@@ -195,11 +195,12 @@ TEST_F(FilePickerRun, EscLeavesTheDestinationAsItWas) {
     EXPECT_EQ(after, before);
 }
 
-// Only ordinary files are listed: no directories (nor "." and ".."), no hidden files, and no
+// Only ordinary files are listed: no directories (nor "." and ".."), no hidden files, no pipes, and no
 // name longer than a DOS name (it would not fit its place in the list).
 TEST_F(FilePickerRun, OnlyOrdinaryFilesWithDosNames) {
     ASSERT_EQ(mkdir((user.files_dir() + "/SUBDIR").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((user.files_dir() + "/OTHER.DIR").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((user.files_dir() + "/PIPE.TXT").c_str(), 0644), 0);  // reading it would wait
     user.write_file(".hidden", "x");
     user.write_file("a_very_long_file_name.txt", "x");
     EXPECT_EQ(count_matching_files("*.*"), -1);

@@ -60,7 +60,10 @@ TEST(HighSpeedMorse, WordRepeatedWithPauseTypedBackAndLeft) {
         m.press({ESC});
     });
     screen_put_text(10, 50, "under the window", 0x07);
+    cursor_set(3, 12);
     run_high_speed_morse();
+    int end_row = 0, end_col = 0;
+    cursor_position(end_row, end_col);
 
     auto s = m.sendings();
     ASSERT_EQ(s.size(), 4u);
@@ -89,6 +92,8 @@ TEST(HighSpeedMorse, WordRepeatedWithPauseTypedBackAndLeft) {
     EXPECT_EQ(screen_text(10, 50, 16), "under the window");
     EXPECT_EQ(morse_sender.send_state, 0);
     EXPECT_EQ(morse_sender.text_position, 0);
+    EXPECT_EQ(end_row, 3);
+    EXPECT_EQ(end_col, 12);
 }
 
 TEST(HighSpeedMorse, InfoWindowValuesAndTone) {

@@ -65,7 +65,7 @@ TEST(TickClock, ReadingsThatWrapAddTheSmallDifference) {
     ClockFixture f;
     // Wait until the counter is about to pass through 0, then time a short tick across it.
     while (f.m.pit().counter0_at(f.m.now_ns()) > 400) f.m.advance(1000);
-    EXPECT_NEAR(f.ticks_ns(2000, 1), 1193 / 2386360.0 * 1e9, 5e3);
+    EXPECT_NEAR(f.ticks_ns(2000, 1), 1193 / 2386360.0 * 1e9, 10e3);  // a reading costs 3 us here
     // Ticks of 20 ms span wraps (every 27.5 ms) all along: 100 of them still take 2 s.
     EXPECT_NEAR(f.ticks_ns(50, 100), 100 * 47727 / 2386360.0 * 1e9, 1e6);  // a lost wrap costs 27 ms
 }

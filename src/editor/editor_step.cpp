@@ -4,7 +4,7 @@
 #include "src/editor/document_files.h"
 #include "src/editor/editor.h"
 #include "src/editor/copy_check.h"
-#include "src/editor/editor_hooks.h"
+#include "src/sound/sound_keys.h"
 #include "src/editor/editor_moves.h"
 #include "src/editor/editor_state.h"
 #include "src/screen/keyboard.h"
@@ -135,26 +135,11 @@ bool editor_common_key(uint16_t k, int16_t& result) {
         if (k == KEY_F5 && plain_function_key_off()) return true;
         copy_check_block();
         return true;
-    case KEY_F7:
-    case KEY_F8:
-        if (plain_function_key_off()) return true;
-        sound_key_hook(k);
-        return true;
-    case KEY_ALT_F7:
-    case KEY_ALT_F8:
-    case KEY_ALT_P:
-    case KEY_ALT_S:
-    case KEY_CTRL_F7:
-    case KEY_CTRL_F8:
-    case KEY_CTRL_F9:
-    case KEY_CTRL_F10:
-        sound_key_hook(k);
-        return true;
     case KEY_ALT_F10:
     case KEY_CTRL_TAB:
         result = EDITOR_TEST_SLOWER;
         return true;
     default:
-        return false;
+        return sound_key(k);
     }
 }

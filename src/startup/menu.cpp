@@ -6,7 +6,7 @@
 #include "pc/pc.h"
 #include "src/editor/document_files.h"
 #include "src/editor/editor.h"
-#include "src/editor/editor_hooks.h"
+#include "src/sound/sound_keys.h"
 #include "src/editor/editor_state.h"
 #include "src/editor/entry_field.h"
 #include "src/morse/morse_sender.h"
@@ -314,25 +314,6 @@ void morse_echo(uint16_t k) {
     } while (done != -1);
 }
 
-bool is_sound_key(uint16_t k) {
-    switch (k) {
-    case KEY_F7:
-    case KEY_F8:
-        return settings.alt_function_keys == 0;
-    case KEY_ALT_F7:
-    case KEY_ALT_F8:
-    case KEY_ALT_P:
-    case KEY_ALT_S:
-    case KEY_CTRL_F7:
-    case KEY_CTRL_F8:
-    case KEY_CTRL_F9:
-    case KEY_CTRL_F10:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void act_on_key(uint16_t k) {
     switch (k) {
     case KEY_NONE: return;
@@ -357,8 +338,7 @@ void act_on_key(uint16_t k) {
         return;
     default: break;
     }
-    if (is_sound_key(k)) sound_key_hook(k);
-    else if (echo_character(k)) morse_echo(k);
+    if (!sound_key(k) && echo_character(k)) morse_echo(k);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "src/editor/editor_hooks.h"
+#include "src/sound/sound_keys.h"
 #include "src/morse/morse_sender.h"
 #include "src/morse/tick_clock.h"
 #include "src/morse/tone.h"
@@ -188,27 +188,6 @@ void after_sending() {
         show_word();
     }
     tick_set_speed(settings.hsm_speed);
-}
-
-// The sound keys; plain F7 and F8 only without "-S".
-bool sound_key(uint16_t k) {
-    switch (k) {
-    case KEY_F7:
-    case KEY_F8:
-        if (!settings.alt_function_keys) sound_key_hook(k);
-        return true;
-    case KEY_ALT_F7:
-    case KEY_ALT_F8:
-    case KEY_ALT_P:
-    case KEY_ALT_S:
-    case KEY_CTRL_F7:
-    case KEY_CTRL_F8:
-    case KEY_CTRL_F9:
-    case KEY_CTRL_F10:
-        sound_key_hook(k);
-        return true;
-    default: return false;
-    }
 }
 
 // One key; true when the values of rows 1 to 3 changed.

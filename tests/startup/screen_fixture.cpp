@@ -11,6 +11,7 @@
 #include "src/startup/main_screen.h"
 #include "src/startup/program_state.h"
 #include "src/startup/settings.h"
+#include "tests/support/main_screen_setup.h"
 
 namespace screen_fixture {
 
@@ -29,20 +30,8 @@ uint64_t next_key_time(pc::TestMachine& m, uint64_t gap_ns) {
 }  // namespace
 
 void bring_up(pc::TestMachine& m, bool start_editor) {
-    m.time_limit_ns = 3600ull * 1000000000u;
     keys_machine = nullptr;
-    pc::install(&m);
-    program_state_reset();
-    uint16_t handle = 0;
-    if (xms_detect() && xms_alloc(XMS_EDITOR_KB, handle)) {
-        line_store.xms_handle = handle;
-        line_store.document_lines = XMS_DOCUMENT_LINES;
-    }
-    std::strcpy(settings.txt_file_name, "UNTITLED.TXT");
-    setup_windows();
-    draw_main_screen();
-    show_bank_and_capacity();
-    if (start_editor) editor_step(1);
+    start_main_screen(m, start_editor);
 }
 
 void press(pc::TestMachine& m, uint16_t key) {

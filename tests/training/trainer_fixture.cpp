@@ -9,24 +9,11 @@
 #include "src/startup/main_screen.h"
 #include "src/startup/program_state.h"
 #include "src/startup/settings.h"
+#include "tests/support/main_screen_setup.h"
 
 namespace trainer_fixture {
 
-void bring_up(pc::TestMachine& m, bool start_editor) {
-    m.time_limit_ns = 3600ull * 1000000000u;
-    pc::install(&m);
-    program_state_reset();
-    uint16_t handle = 0;
-    if (xms_detect() && xms_alloc(XMS_EDITOR_KB, handle)) {
-        line_store.xms_handle = handle;
-        line_store.document_lines = XMS_DOCUMENT_LINES;
-    }
-    std::strcpy(settings.txt_file_name, "UNTITLED.TXT");
-    setup_windows();
-    draw_main_screen();
-    show_bank_and_capacity();
-    if (start_editor) editor_step(1);
-}
+void bring_up(pc::TestMachine& m, bool start_editor) { start_main_screen(m, start_editor); }
 
 std::string screen_text(int16_t row, int16_t col, int16_t length) {
     std::string s;

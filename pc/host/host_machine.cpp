@@ -39,7 +39,7 @@ HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
     // The audio device opens now: its start-up stall passes before the first tone.
     audio_ = audio::open_audio_output(
         std::getenv("MORZ_AUDIO"), [t0 = t0_ns_] { return monotonic_ns() - t0; },
-        [](const std::string& line) { std::printf("%s\n", line.c_str()); });
+        [this](const std::string& line) { notices_ += line + "\n"; });
     at_exit([this] { audio_.reset(); });
 }
 
@@ -58,7 +58,30 @@ void HostMachine::idle(uint32_t ns) {
     nanosleep(&ts, nullptr);
 }
 
+// The machine's own start-up notices (no sound device) follow the program's title block, the
+// lines up to its first empty line: printed earlier, the program's first screen clear would
+// wipe them before anyone could read them.
 void HostMachine::console_write(const char* s, size_t n) {
+    size_t split = n;
+    bool title_ended = false;
+    if (!notices_.empty()) {
+        for (size_t i = 0; i < n && !title_ended; ++i) {
+            title_ended = s[i] == '\n' && last_console_char_ == '\n';
+            last_console_char_ = s[i];
+            split = i + 1;
+        }
+    }
+    write_console(s, split);
+    if (title_ended) {
+        std::string notices;
+        notices.swap(notices_);
+        write_console(notices.data(), notices.size());
+    }
+    write_console(s + split, n - split);
+}
+
+void HostMachine::write_console(const char* s, size_t n) {
+    if (n == 0) return;
     if (terminal_) return terminal_->console_write(s, n);
     std::fwrite(s, 1, n, stdout);
     std::fflush(stdout);

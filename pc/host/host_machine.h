@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "pc/audio/audio_output.h"
@@ -43,7 +44,11 @@ protected:
     void video_bios(Regs& r) override;
 
 private:
+    void write_console(const char* s, size_t n);
+
     Terminal* terminal_ = nullptr;
+    std::string notices_;          // the machine's own start-up lines, not yet shown
+    char last_console_char_ = 0;
     uint64_t t0_ns_ = 0;
     uint64_t midnight_ns_ = 0;
     std::vector<std::function<void()>> exit_hooks_;

@@ -1,5 +1,6 @@
 #include "pc/host/host_machine.h"
 
+#include "pc/host/host_printer.h"
 #include "pc/terminal/terminal.h"
 
 #include <sys/prctl.h>
@@ -41,6 +42,9 @@ HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
         std::getenv("MORZ_AUDIO"), [t0 = t0_ns_] { return monotonic_ns() - t0; },
         [this](const std::string& line) { notices_ += line + "\n"; });
     at_exit([this] { audio_.reset(); });
+    // A print job still being collected goes to the spooler before the program ends.
+    printer_ = std::make_unique<HostPrinter>(std::getenv("MORZ_PRINTER"), std::getenv("PATH"));
+    at_exit([this] { printer_.reset(); });
 }
 
 HostMachine::~HostMachine() = default;
@@ -112,6 +116,12 @@ const char* HostMachine::env_get(const char* name) { return std::getenv(name); }
 
 void HostMachine::sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) {
     if (audio_) audio_->post(port, value, t_ns);
+}
+
+uint8_t HostMachine::printer_status() { return printer_ ? printer_->status() : HostPrinter::OFF_LINE; }
+
+void HostMachine::printer_byte(uint8_t c) {
+    if (printer_) printer_->put(c);
 }
 
 }  // namespace pc

@@ -13,6 +13,7 @@
 namespace pc {
 
 class Terminal;
+class HostPrinter;
 
 class HostMachine : public Machine {
 public:
@@ -30,6 +31,8 @@ public:
     uint64_t ns_since_midnight_at_power_on() override { return midnight_ns_; }
     const char* env_get(const char* name) override;
     void sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) override;
+    uint8_t printer_status() override;
+    void printer_byte(uint8_t c) override;
 
     // Called, last added first, before the process ends by exit_program.
     void at_exit(std::function<void()> fn) { exit_hooks_.push_back(std::move(fn)); }
@@ -53,6 +56,7 @@ private:
     uint64_t midnight_ns_ = 0;
     std::vector<std::function<void()>> exit_hooks_;
     std::unique_ptr<audio::AudioOutput> audio_;  // chosen by MORZ_AUDIO
+    std::unique_ptr<HostPrinter> printer_;       // chosen by MORZ_PRINTER
 };
 
 }  // namespace pc

@@ -2,6 +2,7 @@
 
 #include "src/training/high_speed_morse.h"
 #include "src/editor/file_picker.h"
+#include "src/editor/printing.h"
 #include "src/training/text_out.h"
 #include "src/training/timed_test.h"
 
@@ -13,9 +14,9 @@ int16_t call_run_timed_test() { return run_timed_test(); }
 
 void call_run_text_out(const char* file_name) { run_text_out(file_name); }
 
-void call_print_all() {}
+void call_print_all() { print_all(); }
 
-void call_print_selected_area() {}
+void call_print_selected_area() { print_selected_area(); }
 
 void call_run_high_speed_morse() { run_high_speed_morse(); }
 

@@ -361,7 +361,7 @@ TEST(PrintingFromMenu, PrintAllAndSelectedAreaItems) {
     EXPECT_EQ(run_menu(), MENU_NONE);
     std::string line = "  CQ" + std::string(36, ' ') + "|\r\n";
     EXPECT_EQ(m.printed, line + line);
-    ASSERT_EQ(m.waits.size() >= 2, true);
+    ASSERT_GE(m.waits.size(), 2u);
     int completions = 0;
     for (const auto& w : m.waits) completions += w.row1 == COMPLETED;
     EXPECT_EQ(completions, 2);
@@ -456,7 +456,7 @@ protected:
 TEST_F(HostPrinterSpooler, JobsEndAfterAPauseAndAtTheEnd) {
     std::string path = "/nonexistent:" + bin;
     {
-        pc::HostPrinter p("lp", path.c_str(), std::chrono::milliseconds(100));
+        pc::HostPrinter p("lp", path.c_str(), std::chrono::milliseconds(500));
         EXPECT_EQ(p.status(), pc::HostPrinter::READY);
         for (char c : std::string("FIRST\r\n")) p.put(uint8_t(c));
         EXPECT_EQ(job(0, 7), "FIRST\r\n");

@@ -27,6 +27,13 @@ using namespace test_user;
 
 namespace {
 
+// Types nothing; in the finishing minute Esc reveals the text and Esc again ends the test.
+Script reveal_then_end(int, const std::string&) {
+    Script s;
+    s.finishing = {{ESC, 100}, {ESC, 200}};
+    return s;
+}
+
 constexpr uint64_t kMs = 1'000'000;
 constexpr uint64_t kSecond = 1'000'000'000;
 
@@ -185,11 +192,7 @@ TEST_F(TimedTestRun, PreambleNamesTheKindAndTheSpeed) {
         }
         user.tests.clear();
         user.port_log.clear();
-        user.script = [](int, const std::string&) {
-            Script s;
-            s.finishing = {{ESC, 100}, {ESC, 200}};
-            return s;
-        };
+        user.script = reveal_then_end;
         ASSERT_EQ(run(), TEST_END);
         const TestSeen& t = user.tests[0];
         // Tones in units of 6 ticks: a gap of 3 units parts characters, one of 7 or more words.
@@ -291,11 +294,7 @@ TEST_F(TimedTestRun, MaskModes) {
     for (int16_t mode = 0; mode < 5; ++mode) {
         settings.mask_mode = mode;
         user.tests.clear();
-        user.script = [](int, const std::string&) {
-            Script s;
-            s.finishing = {{ESC, 100}, {ESC, 200}};
-            return s;
-        };
+        user.script = reveal_then_end;
         ASSERT_EQ(run(), TEST_END);
         const TestSeen& t = user.tests[0];
         const std::string& text = t.text;
@@ -322,11 +321,7 @@ TEST_F(TimedTestRun, RealCallSignsInTextLayout) {
     settings.test_mode = 4;
     settings.mask_mode = 0;
     settings.speed = 300;
-    user.script = [](int, const std::string&) {
-        Script s;
-        s.finishing = {{ESC, 100}, {ESC, 200}};
-        return s;
-    };
+    user.script = reveal_then_end;
     ASSERT_EQ(run(), TEST_END);
     const TestSeen& t = user.tests[0];
     const std::string& text = t.text;

@@ -19,9 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/host_machine.h"
+#include "pc/host/host_pc.h"
 #include "pc/pc.h"
-#include "pc/terminal/terminal.h"
 #include "src/screen/screen.h"
 
 namespace {
@@ -43,12 +42,7 @@ const char* const kGlyphs[2] = {"\xE2\x96\x91", "\xE2\x96\x93"};
 [[noreturn]] void run_machine(Shared* sh, int changes) {
     setenv("TERM", "xterm-256color", 1);
     setenv("MORZ_AUDIO", "none", 1);
-    pc::MachineConfig config = pc::HostMachine::config_from_env();
-    config.screen_rows = pc::terminal_screen_rows();
-    pc::HostMachine machine(config);
-    pc::install(&machine);
-    pc::Terminal terminal(machine);
-    machine.attach_terminal(&terminal);
+    pc::HostPc host;
     screen_read_geometry();
     screen_clear(7);
     pc::con_printf("latency bench\n");
@@ -62,7 +56,7 @@ const char* const kGlyphs[2] = {"\xE2\x96\x91", "\xE2\x96\x93"};
         while (sh->seen.load() != i) pc::idle(100000);  // the tick loop polls on meanwhile
         pc::idle(uint32_t(1000000 + (i * 7919) % 9000000));  // 1..10 ms apart
     }
-    machine.exit_program(0);
+    pc::dos_exit(0);
 }
 
 }  // namespace

@@ -9,9 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pc/host/host_machine.h"
+#include "pc/host/host_pc.h"
 #include "pc/pc.h"
-#include "pc/terminal/terminal.h"
 #include "src/screen/keyboard.h"
 #include "src/screen/screen.h"
 #include "src/screen/windows.h"
@@ -49,12 +48,7 @@ void status(const char* text) {
 
 int main(int argc, char** argv) {
     bool clear_first = !(argc > 1 && std::strcmp(argv[1], "--draw-without-clear") == 0);
-    pc::MachineConfig config = pc::HostMachine::config_from_env();
-    config.screen_rows = pc::terminal_screen_rows();
-    pc::HostMachine machine(config);
-    pc::install(&machine);
-    pc::Terminal terminal(machine);
-    machine.attach_terminal(&terminal);
+    pc::HostPc host;
 
     break_ignore();
     screen_read_geometry();
@@ -95,5 +89,5 @@ int main(int argc, char** argv) {
     break_default();
     screen_clear(7);
     cursor_show();
-    machine.exit_program(0);
+    pc::dos_exit(0);
 }

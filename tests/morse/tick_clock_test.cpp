@@ -46,10 +46,13 @@ TEST(TickClock, TickLengthsTruncateInOrder) {
 
 TEST(TickClock, ReadingLatchesAndReadsLowThenHigh) {
     ClockFixture f;
-    uint16_t v = read_timer_count();
+    f.m.advance(12345);  // a count whose two bytes differ
+    uint64_t latch_ns = f.m.now_ns() + f.m.bus_cycle_ns;  // the latch command's bus cycle
+    uint16_t raw = f.m.pit().counter0_at(latch_ns);
+    ASSERT_NE(raw >> 8, raw & 0xFF);
+    EXPECT_EQ(read_timer_count(), uint16_t(~raw));
     ASSERT_EQ(f.m.port_log.size(), 0u);  // the latch command is counted, not logged
     EXPECT_EQ(f.m.counter0_latches, 1u);
-    uint16_t raw = uint16_t(~v);
     EXPECT_EQ(raw % 2, 0);  // mode 3 counts in twos
 }
 

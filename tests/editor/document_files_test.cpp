@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "src/editor/editor_view.h"
 #include "src/screen/keyboard.h"
 
 namespace {

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "src/morse/morse_table.h"
+#include "src/shared/sent_text.h"
+#include "src/shared/settings.h"
 #include "src/startup/main_screen.h"
-#include "src/startup/settings.h"
 #include "src/training/random.h"
-#include "src/training/sent_text.h"
 #include "src/training/test_text.h"
 #include "src/training/text_out.h"
+#include "src/training/text_out_series.h"
 #include "src/training/timed_test.h"
 #include "tests/support/trainer_run.h"
 #include "tests/training/test_user.h"

@@ -44,19 +44,20 @@ void send_whole(const char* text, int16_t word_gap_at_end) {
     }
 }
 
-// One text of the test itself, shown as the mask mode says; false when Esc abandoned it.
+// One text of the test itself, shown as the mask mode says; false when Esc ended the sending.
 bool send_test_part(const char* text) {
     for (;;) {
         tick_start();
         int16_t done = send_step(text, 1, settings.mask_mode);
         int16_t key = editor_step(0);
         tick_wait();
-        if (done) return true;
+        // Esc counts even in the tick that finished the text: the next group is not sent.
         if (key == EDITOR_ESC) {
             send_abandon();
             sent_text.send_position = 0;
             return false;
         }
+        if (done) return true;
     }
 }
 

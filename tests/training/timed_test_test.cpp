@@ -240,6 +240,41 @@ TEST_F(TimedTestRun, EscWhileSendingStopsTheTextAndSendsThePlusInFull) {
     EXPECT_LT(t.finishing_ns - t.esc_ns, 120 * kMs);
 }
 
+// An Esc that comes in the very tick that ends a group ends the sending: no group follows.
+TEST(TimedTestEsc, InTheTickThatEndsAGroupStopsTheSending) {
+    struct EscAtGroupEnd : User {
+        bool pressed = false;
+        uint64_t pressed_ns = 0;
+        void idle(uint32_t ns) override {
+            User::idle(ns);
+            // The closing word gap of the first group has one tick left: Esc comes in it.
+            bool text_begun = !tests.empty() && tests[0].text_ns != 0;
+            if (!pressed && text_begun && morse_sender.sent_count == 5 && morse_sender.send_state == 3 &&
+                morse_sender.word_gap_count == (settings.word_space - 1) * 6) {
+                key(ESC);
+                pressed = true;
+                pressed_ns = now_ns();
+            }
+        }
+    } user;
+    trainer_fixture::bring_up(user);
+    settings.auto_space = 0;
+    user.script = reveal_then_end;
+    ASSERT_EQ(run_timed_test(), TEST_END);
+    user.settle();
+    ASSERT_TRUE(user.pressed);
+    ASSERT_EQ(user.tests.size(), 1u);
+    // Between the Esc and the finishing minute only the five elements of "+" sound.
+    int tones = 0;
+    bool on = false;
+    for (const pc::PortWrite& w : user.port_log) {
+        if (w.port != 0x61 || w.t_ns < user.pressed_ns || w.t_ns > user.tests[0].finishing_ns) continue;
+        if ((w.value & 3) == 3 && !on) ++tones;
+        on = (w.value & 3) == 3;
+    }
+    EXPECT_EQ(tones, 5);
+}
+
 TEST_F(TimedTestRun, CountdownRunsOutAfterAMinute) {
     settings.speed = 1000;
     ASSERT_EQ(run(), TEST_FASTER);

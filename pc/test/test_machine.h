@@ -1,7 +1,8 @@
 // A machine for tests: a virtual clock that moves by 1 us per port access or BIOS call and by
 // the time the program idles, keys scripted by time, a console captured into a string, a log of
-// port writes, files in a temporary directory of its own. Under the emulated clock runs a
-// virtual host clock, on which a test may script the host's hiccups (late wake-ups, stalls).
+// port writes, files in a temporary directory of its own (in memory where /dev/shm is). Under
+// the emulated clock runs a virtual host clock, on which a test may script the host's hiccups
+// (late wake-ups, stalls).
 #pragma once
 #include <cstdint>
 #include <deque>

@@ -36,9 +36,11 @@ void EmulatedClock::check_lag() {
     uint64_t lag = host_ - now();
     if (lag > largest_lag_) largest_lag_ = lag;
     if (lag <= budget_ns_) return;
+    // Only the excess goes: a jump as short as it can be loses the least sound, and the
+    // readings of the timer that span it stay within one wrap of the counter.
     ++drops_;
-    dropped_ns_ += lag;
-    set_now(host_);
+    dropped_ns_ += lag - budget_ns_;
+    set_now(host_ - budget_ns_);
 }
 
 }  // namespace pc

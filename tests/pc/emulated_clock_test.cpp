@@ -64,12 +64,12 @@ TEST(EmulatedClock, LagBeyondTheBudgetIsDroppedAndCounted) {
     const Event events[] = {
         {"within the budget", Op::sleep, 1 * kMs, 10 * kMs, 1 * kMs, 10 * kMs},
         {"paid back", Op::sleep, 20 * kMs, 0, 21 * kMs, 0},
-        {"beyond it: the clock jumps", Op::sleep, 1 * kMs, 15 * kMs, 37 * kMs, 0},
-        {"a stall beyond it", Op::step, 50 * kMs, 0, 50 * kMs, 0},
-        {"stalls adding up beyond it", Op::step, 56 * kMs, 0, 50 * kMs + 500, 6 * kMs - 500},
-        {"", Op::step, 61 * kMs, 0, 61 * kMs, 0},
+        {"beyond it: the clock jumps by the excess", Op::sleep, 1 * kMs, 15 * kMs, 27 * kMs, 10 * kMs},
+        {"paid back again", Op::sleep, 20 * kMs, 0, 47 * kMs, 0},
+        {"a stall beyond it", Op::step, 60 * kMs, 0, 50 * kMs, 10 * kMs},
+        {"at the budget a step's own time goes too", Op::step, 60 * kMs + 1000, 0, 50 * kMs + 1000, 10 * kMs},
     };
     play(c, events, std::size(events));
     EXPECT_EQ(c.drops(), 3u);
-    EXPECT_EQ(c.dropped_ns(), 15 * kMs + (13 * kMs - 500) + (11 * kMs - 1000));
+    EXPECT_EQ(c.dropped_ns(), 5 * kMs + (13 * kMs - 500 - 10 * kMs) + 500);
 }

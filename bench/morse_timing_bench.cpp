@@ -9,6 +9,9 @@
 // clock and the lags dropped.
 // Usage: morse_timing_bench [--busy] [directory for the WAV files, default /tmp]
 //   --busy: a spinning process on every core all the while.
+// morse_timing_bench --sdl STAMPS: a minute at 1000 through the SDL device instead, with each
+// edge's stamp (emulated ns, 1 down / 0 up) written to STAMPS, to set against a recording of
+// the device (tools/wav_keying.cpp --stamps).
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -80,9 +83,9 @@ std::string groups(size_t chars) {
     return text;
 }
 
-bool run(int16_t speed, int seconds, const std::string& dir) {
+bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_stamps = nullptr) {
     std::string path = dir + "/morz-bench-" + std::to_string(speed) + ".wav";
-    setenv("MORZ_AUDIO", ("wav:" + path).c_str(), 1);
+    setenv("MORZ_AUDIO", sdl_stamps ? "auto" : ("wav:" + path).c_str(), 1);
     std::string text = groups(size_t(speed) * size_t(seconds) / 60);
     std::vector<Edge> edges;
     int32_t tick_length = 0;
@@ -114,6 +117,16 @@ bool run(int16_t speed, int seconds, const std::string& dir) {
         edges = machine->edges;
         pc::install(nullptr);
     }  // the WAV file is finished here
+
+    if (sdl_stamps) {
+        std::FILE* f = std::fopen(sdl_stamps, "w");
+        if (!f) return false;
+        for (const Edge& e : edges) std::fprintf(f, "%llu %d\n", (unsigned long long)e.t_ns, e.down ? 1 : 0);
+        std::fclose(f);
+        std::printf("%zu edges through SDL in %.1f s, CPU %.2f %%, lag max %.2f ms, drops %llu (%.1f ms)\n",
+                    edges.size(), wall, 100 * cpu / wall, largest_lag_ms, (unsigned long long)drops, dropped_ms);
+        return true;
+    }
 
     std::vector<float> left = pc::audio::read_wav_channel(path.c_str(), 0);
     auto found = pc::audio::find_keying_edges(left, pc::audio::SpeakerSource::kAmplitude, 40);
@@ -157,6 +170,7 @@ bool run(int16_t speed, int seconds, const std::string& dir) {
 
 int main(int argc, char** argv) {
     BusyCores busy(BusyCores::flag(argc, argv));
+    if (argc == 3 && std::string(argv[1]) == "--sdl") return run(1000, 60, "/tmp", argv[2]) ? 0 : 1;
     std::string dir = argc > 1 ? argv[1] : "/tmp";
     if (busy.count()) std::printf("%zu spinning processes\n", busy.count());
     bool ok = true;

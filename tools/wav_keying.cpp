@@ -10,6 +10,7 @@
 // (emulated ns, 1 down / 0 up, as morse_timing_bench --sdl writes them): a straight line (the
 // device's rate and offset) is fitted through the edges after SETTLE_SECONDS (default 12, when
 // the device clock has fitted its rate) and each edge's distance from it is printed in samples.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,43 @@ char decode(uint8_t pattern) {
 }
 }  // namespace
 
+// Pairs each stamp with the recorded edge of its direction nearest to where the line puts it.
+struct Pairing {
+    double slope, icpt, worst = 0, mean = 0;
+    size_t matched = 0, wanted = 0;
+};
+
+Pairing pair_and_fit(const std::vector<pc::audio::KeyingEdge>& found, const std::vector<std::pair<double, bool>>& stamps,
+                     double settle, double slope, double icpt, double window) {
+    Pairing p{slope, icpt};
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    std::vector<std::pair<double, double>> pairs;
+    for (const auto& [t, down] : stamps) {
+        if (t - stamps[0].first < settle) continue;
+        ++p.wanted;
+        double x = t - stamps[0].first, want = icpt + slope * x;
+        auto it = std::lower_bound(found.begin(), found.end(), want - window,
+                                   [](const pc::audio::KeyingEdge& e, double f) { return e.frame < f; });
+        const pc::audio::KeyingEdge* best = nullptr;
+        for (; it != found.end() && it->frame <= want + window; ++it)
+            if (it->down == down && (!best || std::fabs(it->frame - want) < std::fabs(best->frame - want))) best = &*it;
+        if (!best) continue;
+        pairs.push_back({x, best->frame});
+        sx += x; sy += best->frame; sxx += x * x; sxy += x * best->frame;
+    }
+    double m = double(pairs.size());
+    p.matched = pairs.size();
+    if (m < 2) return p;
+    p.slope = (m * sxy - sx * sy) / (m * sxx - sx * sx);
+    p.icpt = (sy - p.slope * sx) / m;
+    for (const auto& [x, y] : pairs) {
+        double err = std::fabs(y - (p.icpt + p.slope * x));
+        p.worst = std::max(p.worst, err);
+        p.mean += err / m;
+    }
+    return p;
+}
+
 int check_stamps(const std::vector<pc::audio::KeyingEdge>& found, int rate, const char* stamps_path, double settle) {
     std::vector<std::pair<double, bool>> stamps;
     std::FILE* f = std::fopen(stamps_path, "r");
@@ -38,35 +76,16 @@ int check_stamps(const std::vector<pc::audio::KeyingEdge>& found, int rate, cons
     int down = 0;
     while (std::fscanf(f, "%llu %d", &t, &down) == 2) stamps.push_back({double(t) * 1e-9, down != 0});
     std::fclose(f);
-    // The recording may begin with silence and end early: match from the first key-down.
-    size_t first = 0;
-    while (first < found.size() && !found[first].down) ++first;
-    size_t n = std::min(found.size() - first, stamps.size());
-    size_t mismatched = 0;
-    for (size_t i = 0; i < n; ++i) mismatched += found[first + i].down != stamps[i].second;
-    double sx = 0, sy = 0, sxx = 0, sxy = 0, m = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (stamps[i].first - stamps[0].first < settle) continue;
-        double x = stamps[i].first - stamps[0].first, y = found[first + i].frame;
-        sx += x; sy += y; sxx += x * x; sxy += x * y; m += 1;
-    }
-    if (m < 2) return 1;
-    double slope = (m * sxy - sx * sy) / (m * sxx - sx * sx), icpt = (sy - slope * sx) / m;
-    double worst_before = 0, worst_after = 0, sum_after = 0;
-    for (size_t i = 0; i < n; ++i) {
-        double x = stamps[i].first - stamps[0].first;
-        double err = std::fabs(found[first + i].frame - (icpt + slope * x));
-        if (x < settle) {
-            worst_before = std::max(worst_before, err);
-        } else {
-            worst_after = std::max(worst_after, err);
-            sum_after += err;
-        }
-    }
-    std::printf("%zu edges recorded, %zu stamped, %zu matched in direction %s; device rate %+.1f ppm; after %.0f s: "
-                "max %.2f mean %.2f samples from the fitted line; before: max %.1f samples\n",
-                found.size() - first, stamps.size(), n, mismatched ? "NOT ALL" : "all", (slope / rate - 1) * 1e6, settle,
-                worst_after, sum_after / m, worst_before);
+    if (stamps.size() < 2 || found.empty()) return 1;
+    // The device has settled by the end: the last edge recorded is the last one stamped.
+    double slope = rate, icpt = found.back().frame - slope * (stamps.back().first - stamps[0].first);
+    Pairing p = pair_and_fit(found, stamps, settle, slope, icpt, 0.005 * rate);
+    for (double window : {0.002 * rate, 24.0, 4.0}) p = pair_and_fit(found, stamps, settle, p.slope, p.icpt, window);
+    Pairing before = pair_and_fit(found, stamps, 0, p.slope, p.icpt, 0.010 * rate);
+    std::printf("%zu edges recorded, %zu stamped; device rate %+.1f ppm; after %.0f s %zu of %zu stamps within 4 samples "
+                "of the fitted line, max %.2f mean %.2f samples; from the start %zu of %zu within 10 ms\n",
+                found.size(), stamps.size(), (p.slope / rate - 1) * 1e6, settle, p.matched, p.wanted, p.worst, p.mean,
+                before.matched, before.wanted);
     return 0;
 }
 

@@ -6,17 +6,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "pc/machine.h"
 #include "pc/pc.h"
 
 namespace pc {
 
+// A file opened for writing or updating goes through the C library's stream; a file opened
+// for reading only has a buffer of its own, so that seeking costs no system call (Text Out
+// seeks after every word).
 struct File {
     FILE* fp = nullptr;
+    int fd = -1;
+    std::vector<uint8_t> buffer;
+    long buffer_start = 0;  // the file position of buffer[0]
+    size_t pos = 0, len = 0;
+    bool drained = false;  // a read found the end; the next seek looks again
     bool text = true;
     bool at_end = false;   // a Ctrl+Z was read
     bool failed = false;
@@ -90,40 +100,81 @@ File* file_open(const char* name, const char* mode) {
         ::close(fd);
         return nullptr;
     }
+    File* f = new File;
+    f->text = std::strchr(mode, 'b') == nullptr;
+    if (mode[0] == 'r' && !update) {
+        f->fd = fd;
+        f->buffer.resize(1 << 16);
+        return f;
+    }
     char m[4] = {mode[0], 'b', 0, 0};
     if (update) m[2] = '+';
-    FILE* fp = fdopen(fd, m);
-    if (!fp) {
+    f->fp = fdopen(fd, m);
+    if (!f->fp) {
         ::close(fd);
+        delete f;
         return nullptr;
     }
-    File* f = new File;
-    f->fp = fp;
-    f->text = std::strchr(mode, 'b') == nullptr;
     return f;
 }
 
+namespace {
+
+// The next byte of a file opened for reading, or -1 at its end or on an error.
+int next_byte(File* f) {
+    if (f->pos == f->len) {
+        if (f->drained) return -1;
+        f->buffer_start += long(f->len);
+        f->pos = f->len = 0;
+        ssize_t n;
+        do {
+            n = ::read(f->fd, f->buffer.data(), f->buffer.size());
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) f->failed = true;
+        if (n <= 0) {
+            f->drained = true;
+            return -1;
+        }
+        f->len = size_t(n);
+    }
+    return f->buffer[f->pos++];
+}
+
+int stream_getc(File* f) {
+    int c = std::fgetc(f->fp);
+    if (c == EOF && std::ferror(f->fp)) f->failed = true;
+    return c == EOF ? -1 : c;
+}
+
+}  // namespace
+
 int file_getc(File* f) {
     if (f->at_end) return -1;
-    int c = std::fgetc(f->fp);
-    if (c == EOF) {
-        if (std::ferror(f->fp)) f->failed = true;
-        return -1;
-    }
-    if (!f->text) return c;
+    int c = f->fp ? stream_getc(f) : next_byte(f);
+    if (c < 0 || !f->text) return c;
     if (c == 0x1A) {
         f->at_end = true;
         return -1;
     }
     if (c == '\r') {
-        int next = std::fgetc(f->fp);
+        int next = f->fp ? stream_getc(f) : next_byte(f);
         if (next == '\n') return '\n';
-        if (next != EOF) std::ungetc(next, f->fp);
+        if (next >= 0) {
+            if (f->fp) {
+                std::ungetc(next, f->fp);
+            } else {
+                --f->pos;
+            }
+        }
     }
     return c;
 }
 
 int file_putc(int c, File* f) {
+    if (!f->fp) {
+        f->failed = true;
+        return -1;
+    }
     if (f->text && c == '\n' && std::fputc('\r', f->fp) == EOF) {
         f->failed = true;
         return -1;
@@ -162,17 +213,39 @@ int file_printf(File* f, const char* fmt, ...) {
 
 int file_seek(File* f, long offset, int whence) {
     f->at_end = false;
-    return std::fseek(f->fp, offset, whence) == 0 ? 0 : -1;
+    if (f->fp) return std::fseek(f->fp, offset, whence) == 0 ? 0 : -1;
+    f->drained = false;
+    long base = 0;
+    if (whence == SEEK_CUR) base = file_tell(f);
+    if (whence == SEEK_END) {
+        struct stat st {};
+        if (fstat(f->fd, &st) != 0) return -1;
+        base = long(st.st_size);
+    }
+    long target = base + offset;
+    if (target < 0) return -1;
+    if (target >= f->buffer_start && target <= f->buffer_start + long(f->len)) {
+        f->pos = size_t(target - f->buffer_start);
+        return 0;
+    }
+    if (lseek(f->fd, target, SEEK_SET) < 0) return -1;
+    f->buffer_start = target;
+    f->pos = f->len = 0;
+    return 0;
 }
 
-long file_tell(File* f) { return std::ftell(f->fp); }
+long file_tell(File* f) { return f->fp ? std::ftell(f->fp) : f->buffer_start + long(f->pos); }
 
-int file_error(File* f) { return f->failed || std::ferror(f->fp); }
+int file_error(File* f) { return f->failed || (f->fp && std::ferror(f->fp)); }
 
 int file_close(File* f) {
-    bool bad = f->failed || std::ferror(f->fp);
-    if (std::fflush(f->fp) != 0) bad = true;
-    if (std::fclose(f->fp) != 0) bad = true;
+    bool bad = f->failed;
+    if (f->fp) {
+        if (std::ferror(f->fp) || std::fflush(f->fp) != 0) bad = true;
+        if (std::fclose(f->fp) != 0) bad = true;
+    } else if (::close(f->fd) != 0) {
+        bad = true;
+    }
     delete f;
     return bad ? -1 : 0;
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "pc/pc.h"
+#include "src/editor/editor_state.h"
 #include "src/morse/morse_table.h"
 #include "src/screen/screen.h"
 #include "src/startup/line_store.h"
@@ -22,9 +24,16 @@ void check(bool ok, const char* what) {
 }
 
 pc::TestMachine& machine() {
+    // Made once and never destroyed (the program state points into it to the end); its
+    // directory goes when the run ends.
     static pc::TestMachine* m = [] {
         auto* made = new pc::TestMachine;
         pc::install(made);
+        static std::string dir = made->files_dir();
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        });
         return made;
     }();
     return *m;
@@ -49,11 +58,15 @@ void fresh_start(bool draw_screen) {
 }
 
 void fresh_start_keeping_files(bool draw_screen) {
-    machine();
+    machine().data_reset();
     program_state_reset();
-    uint16_t handle = xms_handle();
-    line_store.xms_handle = handle;
+    // The driver's entry is found again as at every start; the block stays the one taken.
+    check(xms_detect() != 0, "the XMS driver is there");
+    line_store.xms_handle = xms_handle();
     line_store.document_lines = XMS_DOCUMENT_LINES;
+    // The editor's line buffer comes from DOS memory at a real start; memory taken from DOS is
+    // not given back, so the fuzz targets keep it in the data segment.
+    editor.line_buffer = pc::far_ptr(pc::data_alloc(100));
     screen_read_geometry();
     build_line_templates();
     morse_table_build();

@@ -12,29 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "pc/dos_file.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 
 namespace pc {
 
-// A file opened for writing or updating goes through the C library's stream; a file opened
-// for reading only has a buffer of its own, so that seeking costs no system call (Text Out
-// seeks after every word).
-struct File {
-    FILE* fp = nullptr;
-    int fd = -1;
-    std::vector<uint8_t> buffer;
-    long buffer_start = 0;  // the file position of buffer[0]
-    size_t pos = 0, len = 0;
-    bool drained = false;  // a read found the end; the next seek looks again
-    bool text = true;
-    bool at_end = false;   // a Ctrl+Z was read
-    bool failed = false;
-};
+bool plain_name(const char* name) { return name && *name && std::strchr(name, '/') == nullptr; }
 
 namespace {
-
-bool plain_name(const char* name) { return name && *name && std::strchr(name, '/') == nullptr; }
 
 // The path of the directory entry whose name equals name without regard to case, if any.
 bool find_entry(const std::string& dir, const char* name, std::string& found) {
@@ -52,13 +38,16 @@ bool find_entry(const std::string& dir, const char* name, std::string& found) {
     return ok;
 }
 
-// Where name lives, or would be created with the program's spelling.
+}  // namespace
+
 std::string resolve(const char* name) {
     std::string dir = machine().files_dir();
     std::string found;
     if (find_entry(dir, name, found)) return dir + "/" + found;
     return dir + "/" + name;
 }
+
+namespace {
 
 bool wildcard_match(const char* pat, const char* s) {
     for (; *pat; ++pat, ++s) {
@@ -154,6 +143,15 @@ int file_getc(File* f) {
     if (c < 0 || !f->text) return c;
     if (c == 0x1A) {
         f->at_end = true;
+        int next = f->fp ? stream_getc(f) : next_byte(f);
+        if (next >= 0) {
+            f->rest_after_end = true;
+            if (f->fp) {
+                std::ungetc(next, f->fp);
+            } else {
+                --f->pos;
+            }
+        }
         return -1;
     }
     if (c == '\r') {
@@ -199,7 +197,10 @@ int file_printf(File* f, const char* fmt, ...) {
     va_start(ap, fmt);
     int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
-    if (n < 0) return -1;
+    if (n < 0) {
+        f->failed = true;
+        return -1;
+    }
     std::string s = size_t(n) < sizeof buf ? std::string(buf, size_t(n)) : std::string();
     if (size_t(n) >= sizeof buf) {
         s.resize(size_t(n) + 1);
@@ -238,7 +239,10 @@ long file_tell(File* f) { return f->fp ? std::ftell(f->fp) : f->buffer_start + l
 
 int file_error(File* f) { return f->failed || (f->fp && std::ferror(f->fp)); }
 
+int file_has_rest(File* f) { return f->rest_after_end ? -1 : 0; }
+
 int file_close(File* f) {
+    if (f->replacing) return close_replacement(f);
     bool bad = f->failed;
     if (f->fp) {
         if (std::ferror(f->fp) || std::fflush(f->fp) != 0) bad = true;

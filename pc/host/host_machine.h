@@ -40,7 +40,7 @@ public:
     // The terminal that shows the screen and feeds the keyboard (pc/terminal/terminal.h).
     void attach_terminal(Terminal* t) { terminal_ = t; }
 
-    // The machine's settings from the environment (MORZ_XMS).
+    // The machine's settings from the environment (MORZ_XMS, MORZ_SOUNDBOARD).
     static MachineConfig config_from_env();
 
 protected:

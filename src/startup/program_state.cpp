@@ -16,6 +16,7 @@
 #include "src/startup/main_screen.h"
 #include "src/startup/menu.h"
 #include "src/startup/settings.h"
+#include "src/sound/fm_stereo.h"
 #include "src/sound/fm_tone.h"
 #include "src/sound/sound_board.h"
 #include "src/training/high_speed_morse.h"
@@ -33,6 +34,7 @@ void program_state_reset() {
     sent_text = SentText{};
     sound_board = SoundBoard{};
     fm_tone = FmTone{};
+    fm_stereo = FmStereo{};
     settings_reset();
     command_line = CommandLine{};
     line_store_reset();

@@ -2,7 +2,7 @@
 
 #include "src/sound/fm_tone.h"
 #include "src/sound/sound_board.h"
-#include "src/startup/settings.h"
+#include "src/shared/settings.h"
 
 FmStereo fm_stereo;
 

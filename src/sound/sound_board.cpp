@@ -4,8 +4,7 @@
 #include <iterator>
 
 #include "pc/pc.h"
-#include "src/morse/tick_clock.h"
-#include "src/startup/command_line.h"
+#include "src/shared/tick_clock.h"
 
 SoundBoard sound_board;
 
@@ -86,10 +85,10 @@ int16_t dsp_reset_probe(uint16_t base) {
 }
 
 int16_t sound_board_detect() {
-    if (command_line.forced_base_port != 0) {
+    if (sound_board.forced_base_port != 0) {
         // A forced address is taken on trust.
-        set_ports(command_line.forced_base_port);
-        if (command_line.forced_base_port == ADLIB_PORT) {
+        set_ports(sound_board.forced_base_port);
+        if (sound_board.forced_base_port == ADLIB_PORT) {
             sound_board.stereo = 0;
             sound_board.fm_port = int16_t(ADLIB_PORT);
         } else {

@@ -11,6 +11,7 @@ struct SoundBoard {
     int16_t mixer_port = 0;
     int16_t stereo = 0;        // a mixer answered
     int16_t opl3 = 0;
+    uint16_t forced_base_port = 0;  // chosen with -Axxx; 0 for none
 };
 extern SoundBoard sound_board;
 

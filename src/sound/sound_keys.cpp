@@ -1,9 +1,9 @@
 #include "src/sound/sound_keys.h"
 
 #include "src/screen/keyboard.h"
+#include "src/shared/settings.h"
 #include "src/sound/fm_stereo.h"
 #include "src/sound/fm_tone.h"
-#include "src/startup/settings.h"
 
 namespace {
 // The pan and beat operations test for a stereo board themselves; volume needs a board.

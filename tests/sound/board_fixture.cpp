@@ -3,7 +3,7 @@
 #include "src/sound/fm_tone.h"
 #include "src/sound/sound_board.h"
 #include "src/startup/program_state.h"
-#include "src/startup/settings.h"
+#include "src/shared/settings.h"
 
 namespace board_fixture {
 

@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "src/morse/tick_clock.h"
+#include "src/shared/tick_clock.h"
 #include "src/sound/sound_board.h"
-#include "src/startup/command_line.h"
 #include "tests/sound/board_fixture.h"
 
 using namespace board_fixture;
@@ -34,7 +33,7 @@ TEST_P(Detection, FindsTheBoardAndSaysSo) {
     pc::TestMachine m(with_board(c.kind, c.card_base));
     fresh_program(m);
     if (c.blaster) m.set_env("BLASTER", c.blaster);
-    command_line.forced_base_port = c.forced;
+    sound_board.forced_base_port = c.forced;
     EXPECT_EQ(sound_board_detect(), c.found);
     EXPECT_EQ(m.console, std::string("\n") + c.line + "\n");
     if (c.found) {
@@ -96,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DetectionProbe, ForcedAdlibPortTouchesNoPort) {
     pc::TestMachine m(with_board(SoundCardKind::sb16));
     fresh_program(m);
-    command_line.forced_base_port = 0x388;
+    sound_board.forced_base_port = 0x388;
     sound_board_detect();
     EXPECT_TRUE(m.port_log.empty());
     EXPECT_EQ(m.counter0_latches, 0u);

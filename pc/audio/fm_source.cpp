@@ -137,7 +137,6 @@ void FmSource::generate_to(int64_t chip_sample) {
             OPL3_Generate(&chip_->opl, s);
             l[i] = float(s[0]) * gain_[0];
             r[i] = float(s[1]) * gain_[1];
-            zero_run_ = (s[0] | s[1]) == 0 ? zero_run_ + 1 : 0;
         }
         generated_ += n;
     }
@@ -174,7 +173,9 @@ void FmSource::render(int64_t first_frame, int n, float* stereo) {
 }
 
 bool FmSource::silent() const {
-    if (generated_ < last_write_ + kTaps || zero_run_ < kTaps) return false;
+    // A released operator still puts out its lowest bit (the chip's -0): silence is every
+    // envelope at its end, with the filter past the latest write.
+    if (generated_ < last_write_ + kTaps) return false;
     for (const opl3_slot& slot : chip_->opl.slot)
         if (slot.eg_rout != 0x1FF) return false;
     return true;

@@ -48,7 +48,6 @@ private:
     int64_t generated_ = 0;                  // chip samples generated
     int64_t needed_from_ = 0;                // the oldest sample a later block reads
     int64_t last_write_ = 0;                 // chip sample of the latest write
-    int64_t zero_run_ = 0;                   // silent chip samples in a row
     float gain_[2] = {0, 0};
 };
 

@@ -1,6 +1,9 @@
 // Builds the window's 8 x 16 font of code page 437 at build time: each of the 256 glyphs is
 // looked up by its Unicode character in a PSF1 console font with a Unicode table (the VGA16
 // fonts of console-setup), and taken from GNU Unifont's 8 x 16 glyphs where that font has none.
+// A console font lends one glyph to look-alikes it lacks (the single box line for the double
+// one, the arrow for the triangle): a glyph that serves two characters of the page is taken
+// only for the first character it lists, its own.
 // Writes a C++ source with the bitmaps and where each came from; fails when any glyph is
 // missing from both.
 // Usage: make_vga_font FONT.psf UNIFONT.hex OUT.cpp
@@ -26,7 +29,13 @@ bool read_file(const char* path, std::vector<uint8_t>& out) {
     return true;
 }
 
-// The glyph of every character in the PSF1 font's Unicode table.
+bool on_page(char32_t cp) {
+    for (char32_t c : pc::kCp437)
+        if (c == cp) return true;
+    return false;
+}
+
+// The glyph of every character in the PSF1 font's Unicode table that is the glyph's own.
 bool read_psf(const char* path, std::map<char32_t, Glyph>& glyphs) {
     std::vector<uint8_t> d;
     if (!read_file(path, d) || d.size() < 4 || d[0] != 0x36 || d[1] != 0x04) return false;
@@ -36,14 +45,21 @@ bool read_psf(const char* path, std::map<char32_t, Glyph>& glyphs) {
     size_t p = 4 + count * 16;
     for (size_t g = 0; g < count; ++g) {
         bool in_sequences = false;  // after FFFE come sequences of combining characters
+        std::vector<char32_t> chars;
         for (;;) {
             if (p + 2 > d.size()) return false;
             unsigned u = unsigned(d[p] | d[p + 1] << 8);
             p += 2;
             if (u == 0xFFFF) break;
             if (u == 0xFFFE) in_sequences = true;
-            if (in_sequences) continue;
-            glyphs.try_emplace(char32_t(u), Glyph(d.begin() + long(4 + g * 16), d.begin() + long(4 + g * 16 + 16)));
+            if (!in_sequences) chars.push_back(char32_t(u));
+        }
+        int page_chars = 0;
+        for (char32_t c : chars) page_chars += on_page(c) ? 1 : 0;
+        Glyph glyph(d.begin() + long(4 + g * 16), d.begin() + long(4 + g * 16 + 16));
+        for (size_t i = 0; i < chars.size(); ++i) {
+            if (page_chars > 1 && i > 0 && on_page(chars[i])) continue;  // a look-alike
+            glyphs.try_emplace(chars[i], glyph);
         }
     }
     return true;

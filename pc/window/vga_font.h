@@ -1,5 +1,6 @@
 // The window's font: 8 x 16 glyphs of code page 437, one byte per pixel row, bit 7 the leftmost
-// pixel. Made at build time (tools/make_vga_font) from console-setup's Uni2-VGA16 font,
+// pixel. Made at build time (tools/make_vga_font) from console-setup's FullGreek-VGA16 font (the VGA font with
+// the whole box set),
 // completed from GNU Unifont where it lacks a character of the page.
 #pragma once
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <future>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/host/host_machine.h"
@@ -71,9 +72,21 @@ std::string Window::Impl::open() {
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");       // signals keep their own meaning
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // a trainer is no reason to keep it off
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return std::string("cannot open the display for the window: ") + SDL_GetError();
+    // Only a real display will do: SDL's offscreen and dummy drivers would run unseen.
+    std::string error;
+    bool opened = false;
+    for (const char* driver : {"x11", "wayland"}) {
+        const char* display = std::string_view(driver) == "x11" ? x : wayland;
+        if (display == nullptr || *display == 0) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            opened = true;
+            break;
+        }
+        if (!error.empty()) error += "; ";
+        error += SDL_GetError();
     }
+    if (!opened) return "cannot open the display for the window: " + error;
     wake_event = SDL_RegisterEvents(1);
     int scale_now = 1;
     SDL_Rect usable;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "pc/pc.h"
-#include "src/startup/settings.h"
+#include "src/shared/settings.h"
 
 CommandLine command_line;
 

@@ -6,8 +6,8 @@
 
 #include "fuzz/fuzz_machine.h"
 #include "pc/pc.h"
-#include "src/startup/callsign_bank.h"
-#include "src/startup/settings.h"
+#include "src/shared/callsign_bank.h"
+#include "src/shared/settings.h"
 
 namespace {
 

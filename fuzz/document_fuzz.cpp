@@ -6,9 +6,10 @@
 
 #include "fuzz/fuzz_machine.h"
 #include "src/editor/document_files.h"
-#include "src/editor/editor.h"
-#include "src/editor/editor_state.h"
-#include "src/startup/line_store.h"
+#include "src/editor/editor_step.h"
+#include "src/editor/editor_view.h"
+#include "src/shared/editor_state.h"
+#include "src/shared/line_store.h"
 
 namespace {
 

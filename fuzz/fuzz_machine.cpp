@@ -7,13 +7,14 @@
 #include <filesystem>
 
 #include "pc/pc.h"
-#include "src/editor/editor_state.h"
+#include "src/shared/editor_state.h"
 #include "src/morse/morse_table.h"
 #include "src/screen/screen.h"
-#include "src/startup/line_store.h"
+#include "src/shared/line_store.h"
+#include "src/shared/line_templates.h"
 #include "src/startup/main_screen.h"
 #include "src/startup/program_state.h"
-#include "src/startup/settings.h"
+#include "src/shared/settings.h"
 
 namespace fuzz {
 

@@ -6,7 +6,7 @@
 
 #include "fuzz/fuzz_machine.h"
 #include "src/startup/program_state.h"
-#include "src/startup/settings.h"
+#include "src/shared/settings.h"
 
 namespace {
 

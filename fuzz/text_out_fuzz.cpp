@@ -8,9 +8,9 @@
 #include "fuzz/fuzz_machine.h"
 #include "pc/pc.h"
 #include "src/morse/morse_table.h"
-#include "src/startup/settings.h"
+#include "src/shared/settings.h"
 #include "src/training/random.h"
-#include "src/training/sent_text.h"
+#include "src/shared/sent_text.h"
 #include "src/training/text_out.h"
 
 namespace {

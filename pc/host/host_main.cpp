@@ -1,7 +1,6 @@
 // The process entry: builds the real PC and runs the trainer on it.
 #include "pc/host/host_pc.h"
-
-int trainer_main(int argc, char** argv);
+#include "src/startup/trainer_main.h"
 
 int main(int argc, char** argv) {
     pc::HostPc pc;

@@ -1,19 +1,19 @@
 // The AutoSpace variant: the cursor column counts the 30 places of six five-character groups;
 // the gaps between groups are skipped, Space goes on to the next group, and the group-end key
 // marks a group heard short.
-#include "src/editor/editor.h"
+#include "src/editor/autospace.h"
+
+#include "src/editor/autospace_columns.h"
+#include "src/editor/common_keys.h"
+#include "src/editor/editor_view.h"
 #include "src/editor/typing_lag.h"
-#include "src/editor/editor_moves.h"
-#include "src/editor/editor_state.h"
 #include "src/screen/keyboard.h"
 #include "src/screen/screen.h"
-#include "src/startup/line_store.h"
-#include "src/startup/main_screen.h"
-#include "src/startup/settings.h"
-
-int16_t display_column(int16_t c) { return int16_t((c / 5) * 6 + c % 5); }
-int16_t plain_to_autospace(int16_t p) { return int16_t(p - p / 6); }
-int16_t autospace_to_plain(int16_t c) { return display_column(c); }
+#include "src/shared/editor_state.h"
+#include "src/shared/line_store.h"
+#include "src/shared/result_codes.h"
+#include "src/shared/settings.h"
+#include "src/shared/status_line.h"
 
 namespace {
 constexpr int16_t LAST_PLACE = 29;
@@ -73,8 +73,8 @@ void group_end() {
         // On a group's first place: the mark goes into the gap before it; the cursor stays.
         int16_t d = display_column(editor.cursor_col);
         if (line > editor.last_line) editor.last_line = line;
-        if (line < line_store.document_lines && screen_get_char(row(), int16_t(d + COPY_COLUMN)) != 196) {
-            screen_put_char(row(), int16_t(d + 1), GROUP_END_MARK, 7);
+        if (line < line_store.document_lines && screen_get_char(row(), int16_t(d + COPY_COLUMN)) != GLYPH_HORIZONTAL) {
+            screen_put_char(row(), int16_t(d + 1), GROUP_END_MARK, ATTR_NORMAL);
         }
         return;
     }
@@ -85,8 +85,8 @@ void group_end() {
         editor_show_cursor();
         return;
     }
-    if (screen_get_char(row(), int16_t(d + COPY_COLUMN)) != 196) {
-        screen_put_char(row(), int16_t(d + 3), GROUP_END_MARK, 7);
+    if (screen_get_char(row(), int16_t(d + COPY_COLUMN)) != GLYPH_HORIZONTAL) {
+        screen_put_char(row(), int16_t(d + 3), GROUP_END_MARK, ATTR_NORMAL);
     }
     editor.cursor_col += 1;
     if (editor.cursor_col > LAST_GROUP_START) {
@@ -110,8 +110,8 @@ void type_character(uint16_t k) {
         editor_show_cursor();
         return;
     }
-    if (screen_get_char(row(), cell_column(editor.cursor_col)) != 196) {
-        screen_put_char(row(), cell_column(editor.cursor_col), ch, 7);
+    if (screen_get_char(row(), cell_column(editor.cursor_col)) != GLYPH_HORIZONTAL) {
+        screen_put_char(row(), cell_column(editor.cursor_col), ch, ATTR_NORMAL);
     }
     if (editor.cursor_col < LAST_PLACE) {
         editor.cursor_col += 1;
@@ -135,8 +135,8 @@ void backspace() {
         }
     }
     editor_show_cursor();
-    if (screen_get_char(row(), cell_column(editor.cursor_col)) == 196) return;
-    screen_put_char(row(), cell_column(editor.cursor_col), ' ', 7);
+    if (screen_get_char(row(), cell_column(editor.cursor_col)) == GLYPH_HORIZONTAL) return;
+    screen_put_char(row(), cell_column(editor.cursor_col), ' ', ATTR_NORMAL);
 }
 }  // namespace
 
@@ -165,7 +165,7 @@ int16_t editor_autospace_step() {
         backspace();
         return EDITOR_NOTHING;
     case KEY_CTRL_BACKSPACE:
-        if (screen_get_char(row(), cell_column(editor.cursor_col)) == 196) blank_cursor_row();
+        if (screen_get_char(row(), cell_column(editor.cursor_col)) == GLYPH_HORIZONTAL) blank_cursor_row();
         return EDITOR_NOTHING;
     case KEY_ALT_K:
         settings.auto_space = 0;

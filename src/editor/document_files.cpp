@@ -4,12 +4,12 @@
 #include <cstring>
 #include <strings.h>
 
-#include "src/editor/editor.h"
-#include "src/editor/editor_moves.h"
-#include "src/editor/editor_state.h"
+#include "src/editor/editor_view.h"
 #include "src/screen/screen.h"
-#include "src/startup/line_store.h"
-#include "src/startup/settings.h"
+#include "src/shared/editor_state.h"
+#include "src/shared/line_store.h"
+#include "src/shared/line_templates.h"
+#include "src/shared/settings.h"
 
 namespace {
 constexpr int16_t SAVE_LABEL_COLUMN = 20;
@@ -37,9 +37,9 @@ bool keep_original(const char* name) {
 }
 
 int16_t save_failed() {
-    screen_put_text(status_row(), SAVE_LABEL_COLUMN, "F3:Save", 112);
-    screen_put_text(status_row(), MESSAGE_COLUMN, MESSAGE_BLANKS, 7);
-    screen_put_text(status_row(), MESSAGE_COLUMN, "Not saved!", 7);
+    screen_put_text(status_row(), SAVE_LABEL_COLUMN, "F3:Save", ATTR_REVERSE);
+    screen_put_text(status_row(), MESSAGE_COLUMN, MESSAGE_BLANKS, ATTR_NORMAL);
+    screen_put_text(status_row(), MESSAGE_COLUMN, "Not saved!", ATTR_NORMAL);
     return -1;
 }
 }  // namespace
@@ -63,7 +63,7 @@ int16_t document_save() {
     if (over_loaded && !keep_original(name)) return save_failed();
     pc::File* f = pc::file_open_replacement(name);
     if (!f) return save_failed();
-    screen_put_text(status_row(), SAVE_LABEL_COLUMN, "F3:Save", 7);
+    screen_put_text(status_row(), SAVE_LABEL_COLUMN, "F3:Save", ATTR_NORMAL);
 
     bool written = true;
     uint8_t* line = editor.line_buffer;
@@ -76,8 +76,8 @@ int16_t document_save() {
     // A write that failed makes the close fail: the old file stays.
     if (pc::file_close(f) != 0 || !written) return save_failed();
     if (over_loaded) document_file.loaded_in_part = 0;
-    screen_put_text(status_row(), SAVE_LABEL_COLUMN, "F3:Save", 112);
-    screen_put_text(status_row(), MESSAGE_COLUMN, MESSAGE_BLANKS, 7);
+    screen_put_text(status_row(), SAVE_LABEL_COLUMN, "F3:Save", ATTR_REVERSE);
+    screen_put_text(status_row(), MESSAGE_COLUMN, MESSAGE_BLANKS, ATTR_NORMAL);
     return 0;
 }
 
@@ -115,7 +115,7 @@ void document_load() {
 
     pc::File* f = pc::file_open(settings.txt_file_name, "r");
     if (!f) return;
-    screen_put_text(status_row(), MESSAGE_COLUMN, "Reading file. QRX", 7);
+    screen_put_text(status_row(), MESSAGE_COLUMN, "Reading file. QRX", ATTR_NORMAL);
     bool lost = false;
     while (read_document_line(f, editor.line_buffer, &lost) == 0) {
         line_store_put(line_store.xms_handle, editor.line_buffer, 80, line_offset(editor.last_line));
@@ -128,10 +128,10 @@ void document_load() {
     if (pc::file_has_rest(f) || pc::file_error(f)) lost = true;
     editor.last_line -= 1;
     pc::file_close(f);
-    screen_put_text(status_row(), MESSAGE_COLUMN, MESSAGE_BLANKS, 7);
+    screen_put_text(status_row(), MESSAGE_COLUMN, MESSAGE_BLANKS, ATTR_NORMAL);
     document_file.loaded_in_part = lost ? -1 : 0;
     std::snprintf(document_file.loaded_name, sizeof document_file.loaded_name, "%s", settings.txt_file_name);
-    if (lost) screen_put_text(status_row(), MESSAGE_COLUMN, LOADED_IN_PART, 7);
+    if (lost) screen_put_text(status_row(), MESSAGE_COLUMN, LOADED_IN_PART, ATTR_NORMAL);
     if (editor.last_line < 0) {
         editor.last_line = 0;
         editor.top_line = 0;

@@ -1,28 +1,21 @@
 #include "src/startup/main_loop.h"
 
-#include "src/editor/editor.h"
-#include "src/morse/tick_clock.h"
-#include "src/startup/call_points.h"
+#include "src/editor/editor_step.h"
+#include "src/screen/screen.h"
+#include "src/shared/result_codes.h"
+#include "src/shared/settings.h"
+#include "src/shared/status_line.h"
+#include "src/shared/tick_clock.h"
 #include "src/startup/main_screen.h"
 #include "src/startup/menu.h"
-#include "src/startup/settings.h"
+#include "src/training/test_series.h"
+#include "src/training/text_out_series.h"
+#include "src/training/timed_test.h"
+
+MainLoopState main_loop_state;
 
 void run_test_series(int16_t (*run_test)()) {
-    for (;;) {
-        int16_t result = run_test();
-        if (result == 0) {
-            int16_t next = int16_t(settings.speed + 10);
-            if (next > 1000) {
-                settings.speed = 1000;
-                return;
-            }
-            settings.speed = next;
-        } else if (result == 1) {
-            if (settings.speed > 1000) settings.speed = 1000;
-            return;
-        } else if (result == -2) {
-            settings.speed = int16_t(settings.speed - 10 < 50 ? 50 : settings.speed - 10);
-        }
+    while (series_after_test(run_test()) == SERIES_GOES_ON) {
     }
 }
 
@@ -32,13 +25,13 @@ void act_on_menu(int16_t choice) {
     switch (choice) {
     case MENU_TEST:
         show_menu_key(ATTR_NORMAL);
-        run_test_series(call_run_timed_test);
+        run_test_series(run_timed_test);
         show_menu_key(ATTR_REVERSE);
         break;
     case MENU_QUIT: main_loop_state.quit = -1; break;
     case MENU_TEXT_OUT:
         show_menu_key(ATTR_NORMAL);
-        call_run_text_out(settings.text_out_file);
+        run_text_out(settings.text_out_file);
         show_menu_key(ATTR_REVERSE);
         break;
     default: break;

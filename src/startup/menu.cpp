@@ -4,21 +4,28 @@
 #include <cstring>
 
 #include "pc/pc.h"
+#include "src/editor/autospace_columns.h"
 #include "src/editor/document_files.h"
-#include "src/editor/editor.h"
-#include "src/sound/sound_keys.h"
-#include "src/editor/editor_state.h"
+#include "src/editor/editor_view.h"
 #include "src/editor/entry_field.h"
+#include "src/editor/file_picker.h"
+#include "src/editor/printing.h"
 #include "src/morse/morse_sender.h"
-#include "src/morse/tick_clock.h"
 #include "src/morse/tone.h"
 #include "src/screen/keyboard.h"
 #include "src/screen/screen.h"
 #include "src/screen/windows.h"
-#include "src/startup/call_points.h"
-#include "src/startup/line_store.h"
-#include "src/startup/main_screen.h"
-#include "src/startup/settings.h"
+#include "src/shared/editor_state.h"
+#include "src/shared/line_store.h"
+#include "src/shared/main_screen_state.h"
+#include "src/shared/result_codes.h"
+#include "src/shared/settings.h"
+#include "src/shared/status_line.h"
+#include "src/shared/tick_clock.h"
+#include "src/sound/sound_keys.h"
+#include "src/training/high_speed_morse.h"
+
+MenuState menu_state;
 
 namespace {
 
@@ -200,14 +207,14 @@ void set_key_alias() {
 
 void start_test_series() {
     if (document_full()) return;
-    if (settings.test_mode == 4) settings.auto_space = 0;
+    if (settings.test_mode == TEST_MODE_RUFZ_REAL) settings.auto_space = 0;
     menu_state.redraw = -1;
     close_menu(MENU_TEST);
 }
 
 void start_text_out() {
     if (document_full()) return;
-    if (call_file_picker_run(settings.text_out_file, "*.*") == 0) return;
+    if (file_picker_run(settings.text_out_file, "*.*") == 0) return;
     if (settings.auto_space) {
         settings.auto_space = 0;
         cursor_col_to_plain();
@@ -228,7 +235,7 @@ void enter_item() {
     case 3: save_as(); break;
     case 4: quit_dialogue(); break;
     case 5: step_test_kind(1); m.redraw = -1; break;
-    case 6: settings.speed = typed_value(6, 4, 50, 1000); m.redraw = -1; break;
+    case 6: settings.speed = typed_value(6, 4, SPEED_MIN, SPEED_MAX); m.redraw = -1; break;
     case 7: step_mask(1); m.redraw = -1; break;
     case 8:
         settings.tone_hz = typed_value(8, 4, 1, 9999);
@@ -246,9 +253,9 @@ void enter_item() {
         m.redraw = -1;
         break;
     case 11: set_key_alias(); break;
-    case 12: call_print_all(); break;
-    case 13: call_print_selected_area(); break;
-    case 14: call_run_high_speed_morse(); break;
+    case 12: print_all(); break;
+    case 13: print_selected_area(); break;
+    case 14: run_high_speed_morse(); break;
     case 15: settings.mask_length = typed_value(15, 2, 1, 99); m.redraw = -1; break;
     case 16: toggle_auto_space(); break;
     case 17: start_text_out(); break;
@@ -260,7 +267,7 @@ void step_item(int16_t step) {
     MenuState& m = menu_state;
     switch (m.selected) {
     case 5: step_test_kind(step); break;
-    case 6: settings.speed = clamp(settings.speed + step * 10, 50, 1000); break;
+    case 6: settings.speed = clamp(settings.speed + step * SPEED_STEP, SPEED_MIN, SPEED_MAX); break;
     case 7: step_mask(step); break;
     case 8:
         settings.tone_hz = clamp(settings.tone_hz + step * 10, 10, 9999);
@@ -329,11 +336,11 @@ void act_on_key(uint16_t k) {
         if (!settings.alt_function_keys) close_menu(MENU_QUIT);
         return;
     case KEY_ALT_F9:
-        settings.speed = clamp(settings.speed - 10, 50, 1000);
+        settings.speed = clamp(settings.speed - SPEED_STEP, SPEED_MIN, SPEED_MAX);
         menu_state.redraw = -1;
         return;
     case KEY_ALT_F10:
-        settings.speed = clamp(settings.speed + 10, 50, 1000);
+        settings.speed = clamp(settings.speed + SPEED_STEP, SPEED_MIN, SPEED_MAX);
         menu_state.redraw = -1;
         return;
     default: break;

@@ -1,11 +1,11 @@
 #include "src/training/test_text.h"
 
 #include "src/morse/morse_table.h"
-#include "src/startup/callsign_bank.h"
-#include "src/startup/main_screen.h"
-#include "src/startup/settings.h"
+#include "src/shared/callsign_bank.h"
+#include "src/shared/main_screen_state.h"
+#include "src/shared/sent_text.h"
+#include "src/shared/settings.h"
 #include "src/training/random.h"
-#include "src/training/sent_text.h"
 #include "src/training/text_out.h"
 
 namespace {
@@ -35,9 +35,9 @@ void draw_callsign(char* buffer) {
 
 void test_character_range(int16_t& lo, int16_t& hi) {
     switch (settings.test_mode) {
-    case 0: lo = 0; hi = 25; break;   // A to Z
-    case 1: lo = 26; hi = 35; break;  // 0 to 9
-    case 2: lo = 0; hi = 40; break;   // letters, figures and / ? , . =
+    case TEST_MODE_LETTER: lo = 0; hi = 25; break;  // A to Z
+    case TEST_MODE_NUMBER: lo = 26; hi = 35; break; // 0 to 9
+    case TEST_MODE_MIX: lo = 0; hi = 40; break;     // letters, figures and / ? , . =
     default: lo = 0; hi = 36; break;  // letters, figures and /
     }
 }
@@ -49,7 +49,7 @@ void generate_test_text() {
         return;
     }
     seed_random();
-    if (settings.test_mode == 4) {
+    if (settings.test_mode == TEST_MODE_RUFZ_REAL) {
         generate_callsigns();
         return;
     }

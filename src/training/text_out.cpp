@@ -5,11 +5,10 @@
 #include "src/morse/morse_table.h"
 #include "src/screen/keyboard.h"
 #include "src/screen/windows.h"
-#include "src/startup/main_screen.h"
-#include "src/startup/settings.h"
+#include "src/shared/main_screen_state.h"
+#include "src/shared/sent_text.h"
+#include "src/shared/settings.h"
 #include "src/training/random.h"
-#include "src/training/sent_text.h"
-#include "src/training/timed_test.h"
 
 TextOut text_out;
 
@@ -153,37 +152,6 @@ void fill(bool scrambled) {
 
 }  // namespace
 
-void run_text_out(const char* file_name) {
-    text_out.at_end = 0;
-    text_out.text_out_stream = pc::file_open(file_name, "r");
-    if (!text_out.text_out_stream) {
-        settings.text_out_active = 0;
-        return;
-    }
-    bool running = text_is_usable() == 0;
-    while (running) {
-        int16_t result = run_timed_test();
-        if (result == TEST_FASTER) {
-            settings.speed = int16_t(settings.speed + 10);
-            if (settings.speed > 1000) {
-                settings.speed = 1000;
-                running = false;
-            }
-        } else if (result == TEST_END) {
-            if (settings.speed > 1000) settings.speed = 1000;
-            running = false;
-        } else if (result == TEST_SLOWER) {
-            settings.speed = int16_t(settings.speed - 10 < 50 ? 50 : settings.speed - 10);
-        } else if (result == TEST_TEXT_OUT_END) {
-            running = false;
-        }
-    }
-    pc::file_close(text_out.text_out_stream);
-    text_out.text_out_stream = nullptr;
-    text_out.at_end = 0;
-    settings.text_out_active = 0;
-}
-
 int16_t text_is_usable() {
     for (;;) {
         int c = read_char();
@@ -204,14 +172,14 @@ void text_out_fill() {
     if (!text_out.text_out_stream) return;
     text_out.text_budget = 10 * int32_t(settings.speed) * (2 * settings.text_out_duration - 1);
     switch (settings.text_out_order) {
-    case 0: fill_in_order(); break;
-    case 1: {
+    case ORDER_NORMAL: fill_in_order(); break;
+    case ORDER_RANDOM: {
         int32_t length = file_length();
         if (length != -1) random_seek(length);
         fill_in_order();
         break;
     }
-    case 2: fill_scrambled(); break;
+    case ORDER_SCRAMBLE: fill_scrambled(); break;
     default: break;
     }
 }
@@ -243,4 +211,5 @@ int16_t text_out_at_end() { return text_out.text_out_stream && text_out.at_end ?
 void text_out_reset() {
     if (text_out.text_out_stream) pc::file_close(text_out.text_out_stream);
     text_out = TextOut{};
+    bounds = FillBounds{};
 }

@@ -3,29 +3,32 @@
 #include <cstdio>
 #include <cstring>
 
-#include "src/editor/editor.h"
-#include "src/editor/editor_state.h"
+#include "src/editor/editor_step.h"
 #include "src/morse/morse_sender.h"
-#include "src/morse/tick_clock.h"
 #include "src/morse/tone.h"
 #include "src/screen/keyboard.h"
 #include "src/screen/screen.h"
 #include "src/screen/windows.h"
-#include "src/startup/main_screen.h"
-#include "src/startup/settings.h"
-#include "src/training/sent_text.h"
+#include "src/shared/editor_state.h"
+#include "src/shared/main_screen_state.h"
+#include "src/shared/result_codes.h"
+#include "src/shared/sent_text.h"
+#include "src/shared/settings.h"
+#include "src/shared/status_line.h"
+#include "src/shared/tick_clock.h"
+#include "src/training/finishing_minute.h"
+#include "src/training/place_sent_text.h"
 #include "src/training/test_text.h"
-
-TimedTest timed_test;
+#include "src/training/timed_test_state.h"
 
 namespace {
 
 const char* preamble_string() {
     if (settings.text_out_active) return "HRHRHR";
     switch (settings.test_mode) {
-    case 0: return "OOOOO";
-    case 1: return "00000";
-    case 2: return "MMMMM";
+    case TEST_MODE_LETTER: return "OOOOO";
+    case TEST_MODE_NUMBER: return "00000";
+    case TEST_MODE_MIX: return "MMMMM";
     default: return "RRRRR";
     }
 }
@@ -59,7 +62,7 @@ bool send_test_part(const char* text) {
 }
 
 void send_test_text() {
-    if (settings.test_mode == 4 || settings.text_out_active) {
+    if (text_layout()) {
         send_test_part(sent_text.text);
         return;
     }

@@ -9,7 +9,9 @@
 #include <csignal>
 #include <filesystem>
 
+#include "src/editor/editor_view.h"
 #include "src/screen/keyboard.h"
+#include "src/startup/program_state.h"
 
 namespace {
 

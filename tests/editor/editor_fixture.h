@@ -9,13 +9,14 @@
 #include "pc/pc.h"
 #include "pc/test/test_machine.h"
 #include "src/editor/document_files.h"
-#include "src/editor/editor.h"
-#include "src/editor/editor_state.h"
+#include "src/editor/editor_step.h"
 #include "src/screen/screen.h"
-#include "src/startup/line_store.h"
+#include "src/shared/editor_state.h"
+#include "src/shared/line_store.h"
+#include "src/shared/line_templates.h"
+#include "src/shared/settings.h"
 #include "src/startup/main_screen.h"
-#include "src/startup/program_state.h"
-#include "src/startup/settings.h"
+#include "tests/support/trainer_fixture.h"
 
 inline pc::MachineConfig machine_rows(int rows) {
     pc::MachineConfig c;
@@ -29,8 +30,7 @@ protected:
 
     // The screen and store as start-up leaves them; the document file is read by start().
     void SetUp() override {
-        pc::install(&m);
-        program_state_reset();
+        trainer_fixture::install(m);
         screen_read_geometry();
         build_line_templates();
         std::strcpy(settings.txt_file_name, "DOC.TXT");

@@ -10,12 +10,14 @@
 #include "pc/pc.h"
 #include "src/editor/file_picker.h"
 #include "src/screen/windows.h"
+#include "src/shared/result_codes.h"
+#include "src/shared/settings.h"
 #include "src/startup/main_screen.h"
 #include "src/startup/menu.h"
-#include "src/startup/settings.h"
-#include "tests/startup/screen_fixture.h"
+#include "tests/support/key_script.h"
+#include "tests/support/trainer_fixture.h"
 
-using namespace screen_fixture;
+using namespace trainer_fixture;
 
 namespace {
 

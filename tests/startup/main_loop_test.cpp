@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "src/startup/main_loop.h"
-#include "src/startup/settings.h"
-#include "tests/startup/screen_fixture.h"
+#include "src/shared/settings.h"
+#include "tests/support/key_script.h"
+#include "tests/support/trainer_fixture.h"
 #include "tests/support/trainer_run.h"
 
-using namespace screen_fixture;
+using namespace trainer_fixture;
 
 namespace {
 

@@ -7,17 +7,18 @@
 #include <cmath>
 #include <cstring>
 
-#include "src/editor/editor_state.h"
 #include "src/morse/morse_sender.h"
 #include "src/screen/screen.h"
-#include "src/startup/line_store.h"
+#include "src/shared/editor_state.h"
+#include "src/shared/line_store.h"
+#include "src/shared/result_codes.h"
+#include "src/shared/settings.h"
 #include "src/startup/main_screen.h"
 #include "src/startup/menu.h"
-#include "src/startup/settings.h"
 #include "src/training/high_speed_morse.h"
 #include "tests/training/bank_fixture.h"
 #include "tests/training/hsm_listener.h"
-#include "tests/training/trainer_fixture.h"
+#include "tests/support/trainer_fixture.h"
 
 using namespace hsm_listener;
 using trainer_fixture::screen_attr;
@@ -90,7 +91,7 @@ TEST(HighSpeedMorse, WordRepeatedWithPauseTypedBackAndLeft) {
     // Left: the tone off, the screen under the windows back, the sender idle.
     EXPECT_FALSE(m.keyed());
     EXPECT_EQ(screen_text(10, 50, 16), "under the window");
-    EXPECT_EQ(morse_sender.send_state, 0);
+    EXPECT_EQ(morse_sender.send_state, SEND_FETCH);
     EXPECT_EQ(morse_sender.text_position, 0);
     EXPECT_EQ(end_row, 3);
     EXPECT_EQ(end_col, 12);
@@ -221,7 +222,7 @@ TEST(HighSpeedMorse, ThreeWordsGroupsCursorAndShift) {
     std::string label, row5;
     uint8_t label_attr = 0;
     int row = 0, col5 = 0, col6 = 0;
-    m.at_pause(0, [&] { m.press({PGUP, PGUP, PGUP, 0x1100}); });  // length 4, then Alt+W
+    m.at_pause(0, [&] { m.press({PGUP, PGUP, PGUP, ALT_W}); });  // length 4, then Alt+W
     m.at_pause(1, [&] {
         label = info_row(3);
         label_attr = info_attr(3, 1);

@@ -8,18 +8,19 @@
 #include <sstream>
 
 #include "src/editor/document_files.h"
-#include "src/editor/editor.h"
-#include "src/editor/editor_state.h"
+#include "src/editor/editor_view.h"
 #include "src/editor/typing_lag.h"
 #include "src/morse/morse_sender.h"
-#include "src/morse/tick_clock.h"
 #include "src/screen/screen.h"
-#include "src/startup/line_store.h"
+#include "src/shared/editor_state.h"
+#include "src/shared/line_store.h"
+#include "src/shared/result_codes.h"
+#include "src/shared/sent_text.h"
+#include "src/shared/settings.h"
+#include "src/shared/tick_clock.h"
 #include "src/startup/main_loop.h"
-#include "src/startup/settings.h"
-#include "src/training/sent_text.h"
 #include "src/training/timed_test.h"
-#include "tests/training/trainer_fixture.h"
+#include "tests/support/trainer_fixture.h"
 #include "tests/training/bank_fixture.h"
 #include "tests/training/test_user.h"
 
@@ -248,7 +249,7 @@ TEST(TimedTestEsc, InTheTickThatEndsAGroupStopsTheSending) {
             User::idle(ns);
             // The closing word gap of the first group has one tick left: Esc comes in it.
             bool text_begun = !tests.empty() && tests[0].text_ns != 0;
-            if (!pressed && text_begun && morse_sender.sent_count == 5 && morse_sender.send_state == 3 &&
+            if (!pressed && text_begun && morse_sender.sent_count == 5 && morse_sender.send_state == SEND_CLOSING_WORD_GAP &&
                 morse_sender.word_gap_count == (settings.word_space - 1) * 6) {
                 key(ESC);
                 pressed = true;
@@ -475,11 +476,11 @@ TEST_F(TimedTestRun, MenuStartsTheSeries) {
     settings.speed = 1000;
     user.script = [](int, const std::string&) {
         Script s;
-        s.finishing = {{ESC, 500}, {ESC, 600}, {0x3B00, 700}, {0x4400, 800}};  // then F1, F10
+        s.finishing = {{ESC, 500}, {ESC, 600}, {F1, 700}, {F10, 800}};
         return s;
     };
-    user.key(0x3B00);
-    user.key(0x1C0D);
+    user.key(F1);
+    user.key(ENTER);
     EXPECT_EQ(main_loop(), 0);
     ASSERT_EQ(user.tests.size(), 1u);
     int status = screen.screen_rows - 1;

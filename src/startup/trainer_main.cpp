@@ -4,6 +4,7 @@
 #include "src/morse/tone.h"
 #include "src/screen/keyboard.h"
 #include "src/screen/screen.h"
+#include "src/startup/banner.h"
 #include "src/startup/callsign_bank.h"
 #include "src/startup/command_line.h"
 #include "src/startup/line_store.h"
@@ -63,7 +64,7 @@ void start_up(int argc, char** argv) {
     break_ignore();
     screen_read_geometry();
     screen_clear(7);
-    pc::con_printf("MOR Trainer Ver 1.21\n");
+    pc::con_printf("%s\n", kTitleLine);
     pc::con_printf("Morse code receiving trainer: copy by ear at high speed.\n");
     pc::con_printf("Runs on an emulated PC over Linux.\n\n");
     parse_command_line(argc, argv);

@@ -20,9 +20,9 @@
 #include "pc/pc.h"
 #include "src/morse/morse_sender.h"
 #include "src/morse/morse_table.h"
-#include "src/morse/tick_clock.h"
+#include "src/shared/tick_clock.h"
 #include "src/morse/tone.h"
-#include "src/startup/line_store.h"
+#include "src/shared/line_store.h"
 #include "src/startup/program_state.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pc/host/host_machine.h"
-#include "src/morse/tick_clock.h"
+#include "src/shared/tick_clock.h"
 #include "src/startup/program_state.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // DOS files of the current directory with the C runtime's text mode: CR LF reads as LF, a Ctrl+Z
 // byte ends the file, and LF is written as CR LF. Names are matched without regard to case.
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,18 +74,29 @@ bool dos_match(const char* pat, const char* name) {
 
 }  // namespace
 
+// Only regular files are opened: a FIFO, a device or a directory under the name is a file
+// that cannot be opened, and the open never waits for a writer or a reader to come.
 File* file_open(const char* name, const char* mode) {
     if (!plain_name(name)) return nullptr;
-    bool reading = mode[0] == 'r';
     std::string path = resolve(name);
-    if (reading) {
-        struct stat st {};
-        if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
+    bool update = std::strchr(mode, '+') != nullptr;
+    int flags = update ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY;
+    if (mode[0] == 'w') flags |= O_CREAT | O_TRUNC;
+    if (mode[0] == 'a') flags |= O_CREAT | O_APPEND;
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, flags & O_APPEND) != 0) {
+        ::close(fd);
+        return nullptr;
     }
     char m[4] = {mode[0], 'b', 0, 0};
-    if (std::strchr(mode, '+')) m[2] = '+';
-    FILE* fp = std::fopen(path.c_str(), m);
-    if (!fp) return nullptr;
+    if (update) m[2] = '+';
+    FILE* fp = fdopen(fd, m);
+    if (!fp) {
+        ::close(fd);
+        return nullptr;
+    }
     File* f = new File;
     f->fp = fp;
     f->text = std::strchr(mode, 'b') == nullptr;

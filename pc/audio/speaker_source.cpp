@@ -5,11 +5,12 @@
 
 #include "pc/audio/audio_format.h"
 #include "pc/audio/band_limited_step.h"
+#include "pc/devices/pit.h"
 
 namespace pc::audio {
 
 namespace {
-constexpr double kPitHz = 1193182.0;
+constexpr double kPitHz = double(kPitInputHz);
 constexpr double kFramesPerClock = kSampleRate / kPitHz;
 // Below this count the square wave lies above the audio band: only its mean is heard.
 constexpr uint32_t kLowestAudibleCount = uint32_t(2 * kPitHz / kSampleRate) + 1;

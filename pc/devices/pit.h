@@ -5,6 +5,7 @@
 
 namespace pc {
 
+// The input clock of all three counters: a third of the 3.579545 MHz colour-burst crystal.
 constexpr uint64_t kPitInputHz = 1193182;
 
 class Pit {

@@ -3,8 +3,7 @@
 #include "pc/host/host_pc.h"
 #include "pc/host/long_options.h"
 #include "src/startup/banner.h"
-
-int trainer_main(int argc, char** argv);
+#include "src/startup/trainer_main.h"
 
 int main(int argc, char** argv) {
     if (int status = pc::answer_long_option(argc, argv, kTitleLine, kUsageText); status >= 0) return status;

@@ -22,6 +22,7 @@
 #include "pc/terminal/cp437.h"
 #include "pc/terminal/key_decoder.h"
 #include "pc/terminal/teletype.h"
+#include "pc/terminal/wrap_text.h"
 
 // ncurses last: its macros (scroll, lines, columns...) would clash with the names above.
 #define NCURSES_WIDECHAR 1
@@ -411,7 +412,8 @@ void Terminal::show_too_small(int width, int height) {
     erase();
     std::string msg = "Terminal too small: " + std::to_string(width) + " x " + std::to_string(height) +
                       ", needs 80 x " + std::to_string(rows_);
-    mvaddnstr(0, 0, msg.c_str(), width);
+    std::vector<std::string> lines = wrap_text(msg, width);
+    for (size_t row = 0; row < lines.size() && int(row) < height; ++row) mvaddnstr(int(row), 0, lines[row].c_str(), width);
     curs_set(0);
     refresh();
     too_small_shown_ = true;

@@ -10,9 +10,17 @@
 namespace pc {
 
 TestMachine::TestMachine(const MachineConfig& config) : Machine(config) {
-    char tmpl[] = "/tmp/morz-test-XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("cannot make a temporary directory");
-    dir_ = tmpl;
+    // The machine's files live in memory where the system has a memory file system: tests and
+    // fuzz targets open and write thousands of files a second.
+    char in_memory[] = "/dev/shm/morz-test-XXXXXX";
+    char on_disk[] = "/tmp/morz-test-XXXXXX";
+    if (mkdtemp(in_memory)) {
+        dir_ = in_memory;
+    } else if (mkdtemp(on_disk)) {
+        dir_ = on_disk;
+    } else {
+        throw std::runtime_error("cannot make a temporary directory");
+    }
     pit().set_phase(Pit::clocks_at(midnight_ns_));
 }
 

@@ -1,6 +1,6 @@
 // A machine for tests: a virtual clock that moves by 1 us per port access or BIOS call and by
 // the time the program idles, keys scripted by time, a console captured into a string, a log of
-// port writes, files in a temporary directory of its own.
+// port writes, files in a temporary directory of its own (in memory where /dev/shm is).
 #pragma once
 #include <cstdint>
 #include <deque>

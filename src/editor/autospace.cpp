@@ -1,19 +1,19 @@
 // The AutoSpace variant: the cursor column counts the 30 places of six five-character groups;
 // the gaps between groups are skipped, Space goes on to the next group, and the group-end key
 // marks a group heard short.
-#include "src/editor/editor.h"
+#include "src/editor/autospace.h"
+
+#include "src/editor/autospace_columns.h"
+#include "src/editor/common_keys.h"
+#include "src/editor/editor_view.h"
 #include "src/editor/typing_lag.h"
-#include "src/editor/editor_moves.h"
-#include "src/editor/editor_state.h"
 #include "src/screen/keyboard.h"
 #include "src/screen/screen.h"
-#include "src/startup/line_store.h"
-#include "src/startup/main_screen.h"
-#include "src/startup/settings.h"
-
-int16_t display_column(int16_t c) { return int16_t((c / 5) * 6 + c % 5); }
-int16_t plain_to_autospace(int16_t p) { return int16_t(p - p / 6); }
-int16_t autospace_to_plain(int16_t c) { return display_column(c); }
+#include "src/shared/editor_state.h"
+#include "src/shared/line_store.h"
+#include "src/shared/result_codes.h"
+#include "src/shared/settings.h"
+#include "src/shared/status_line.h"
 
 namespace {
 constexpr int16_t LAST_PLACE = 29;

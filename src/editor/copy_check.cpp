@@ -3,17 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "src/editor/editor.h"
-#include "src/editor/editor_state.h"
+#include "src/editor/autospace_columns.h"
+#include "src/editor/editor_view.h"
 #include "src/screen/screen.h"
-#include "src/startup/line_store.h"
-#include "src/startup/settings.h"
+#include "src/shared/editor_state.h"
+#include "src/shared/line_store.h"
+#include "src/shared/settings.h"
 
 namespace {
 
 constexpr uint8_t SEPARATOR_MARK = 196;
-constexpr uint8_t ATTR_NORMAL = 7;
-constexpr uint8_t ATTR_REVERSE = 112;
 constexpr int16_t RESULT_COLUMN = 54;
 
 void load_line(int16_t n) {

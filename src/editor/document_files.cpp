@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "src/editor/editor.h"
-#include "src/editor/editor_moves.h"
-#include "src/editor/editor_state.h"
+#include "src/editor/editor_view.h"
 #include "src/screen/screen.h"
-#include "src/startup/line_store.h"
-#include "src/startup/settings.h"
+#include "src/shared/editor_state.h"
+#include "src/shared/line_store.h"
+#include "src/shared/line_templates.h"
+#include "src/shared/settings.h"
 
 namespace {
 constexpr int16_t SAVE_LABEL_COLUMN = 20;

@@ -1,15 +1,17 @@
+#include "src/editor/editor_view.h"
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "pc/pc.h"
-#include "src/editor/editor.h"
+#include "src/editor/autospace_columns.h"
 #include "src/editor/typing_lag.h"
-#include "src/editor/editor_moves.h"
-#include "src/editor/editor_state.h"
 #include "src/screen/screen.h"
-#include "src/startup/line_store.h"
-#include "src/startup/settings.h"
+#include "src/shared/editor_state.h"
+#include "src/shared/line_store.h"
+#include "src/shared/line_templates.h"
+#include "src/shared/settings.h"
 
 int16_t cursor_line() { return int16_t(editor.top_line + editor.cursor_row); }
 

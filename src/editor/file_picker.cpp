@@ -12,8 +12,7 @@ FilePicker file_picker;
 
 namespace {
 
-constexpr uint8_t ATTR_NORMAL = 0x07;
-constexpr uint8_t ATTR_SELECTED = 0x70;
+constexpr uint8_t ATTR_SELECTED = ATTR_REVERSE;
 constexpr uint8_t ORDINARY_FILES = 0;  // no hidden, system or directory entries
 constexpr int16_t WINDOW_ROW = 6;
 constexpr int16_t WINDOW_COL = 1;

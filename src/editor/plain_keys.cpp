@@ -1,13 +1,17 @@
 // The plain variant: the copy area is 36 consecutive cells, tab stops every 6 positions.
-#include "src/editor/editor.h"
+#include "src/editor/plain_keys.h"
+
+#include "src/editor/autospace_columns.h"
+#include "src/editor/common_keys.h"
+#include "src/editor/editor_view.h"
 #include "src/editor/typing_lag.h"
-#include "src/editor/editor_moves.h"
-#include "src/editor/editor_state.h"
 #include "src/screen/keyboard.h"
 #include "src/screen/screen.h"
-#include "src/startup/line_store.h"
-#include "src/startup/main_screen.h"
-#include "src/startup/settings.h"
+#include "src/shared/editor_state.h"
+#include "src/shared/line_store.h"
+#include "src/shared/result_codes.h"
+#include "src/shared/settings.h"
+#include "src/shared/status_line.h"
 
 namespace {
 constexpr int16_t LAST_POSITION = 35;

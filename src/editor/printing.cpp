@@ -3,12 +3,12 @@
 #include "pc/pc.h"
 #include "src/editor/copy_check.h"
 #include "src/editor/document_files.h"
-#include "src/editor/editor_state.h"
 #include "src/screen/keyboard.h"
 #include "src/screen/screen.h"
 #include "src/screen/windows.h"
-#include "src/startup/line_store.h"
-#include "src/startup/main_screen.h"
+#include "src/shared/editor_state.h"
+#include "src/shared/line_store.h"
+#include "src/shared/main_screen_state.h"
 
 namespace {
 constexpr int16_t PRINTING_COLUMN = 58;

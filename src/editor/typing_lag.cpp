@@ -3,18 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "src/editor/editor_state.h"
 #include "src/morse/morse_sender.h"
 #include "src/screen/screen.h"
-#include "src/startup/line_store.h"
-#include "src/startup/settings.h"
+#include "src/shared/editor_state.h"
+#include "src/shared/line_store.h"
+#include "src/shared/settings.h"
 
 TypingLag typing_lag;
 
 namespace {
 
-constexpr uint8_t ATTR_NORMAL = 7;
-constexpr uint8_t ATTR_REVERSE = 112;
 constexpr int16_t AVERAGE_COLUMN = 48;
 
 void show_field(int16_t col, const char* text) {

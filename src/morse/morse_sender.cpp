@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "src/editor/editor_state.h"
 #include "src/morse/morse_table.h"
 #include "src/morse/tone.h"
 #include "src/screen/screen.h"
-#include "src/startup/line_store.h"
-#include "src/startup/settings.h"
-#include "src/training/sent_text.h"
+#include "src/shared/editor_state.h"
+#include "src/shared/line_store.h"
+#include "src/shared/sent_text.h"
+#include "src/shared/settings.h"
 
 MorseSender morse_sender;
 

@@ -1,7 +1,5 @@
 #include "src/morse/morse_table.h"
 
-#include "src/morse/morse_sender.h"
-
 MorseTable morse_table;
 
 namespace {
@@ -45,7 +43,6 @@ void morse_table_build() {
         morse_table.pattern_table[s.ch] = s.pattern;
         morse_table.units_table[s.ch] = s.units;
     }
-    morse_sender = MorseSender{};
 }
 
 uint8_t morse_pattern(uint8_t ch) { return morse_table.pattern_table[ch]; }

@@ -1,8 +1,8 @@
 #include "src/morse/tone.h"
 
 #include "pc/pc.h"
+#include "src/shared/settings.h"
 #include "src/sound/fm_tone.h"
-#include "src/startup/settings.h"
 
 void tone_set_frequency(int16_t hz) {
     if (settings.sound_board_present) {

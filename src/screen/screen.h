@@ -3,6 +3,11 @@
 #pragma once
 #include <cstdint>
 
+// Cell attributes: grey on black, black on grey, white on black.
+constexpr uint8_t ATTR_NORMAL = 0x07;
+constexpr uint8_t ATTR_REVERSE = 0x70;
+constexpr uint8_t ATTR_BRIGHT = 0x0F;
+
 struct ScreenGeometry {
     int16_t screen_rows = 25;
     int16_t screen_columns = 80;

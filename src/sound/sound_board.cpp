@@ -1,6 +1,6 @@
 #include "src/sound/sound_board.h"
 
-#include "src/morse/tick_clock.h"
+#include "src/shared/tick_clock.h"
 
 SoundBoard sound_board;
 

@@ -1,7 +1,7 @@
 #include "src/sound/sound_keys.h"
 
 #include "src/screen/keyboard.h"
-#include "src/startup/settings.h"
+#include "src/shared/settings.h"
 
 namespace {
 // The sound board's volume, pan and beat tones are not built yet: the keys change nothing.

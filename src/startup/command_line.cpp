@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "pc/pc.h"
+#include "src/shared/settings.h"
 #include "src/startup/banner.h"
-#include "src/startup/settings.h"
 
 CommandLine command_line;
 

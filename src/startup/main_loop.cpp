@@ -1,11 +1,17 @@
 #include "src/startup/main_loop.h"
 
-#include "src/editor/editor.h"
-#include "src/morse/tick_clock.h"
-#include "src/startup/call_points.h"
+#include "src/editor/editor_step.h"
+#include "src/screen/screen.h"
+#include "src/shared/result_codes.h"
+#include "src/shared/settings.h"
+#include "src/shared/status_line.h"
+#include "src/shared/tick_clock.h"
 #include "src/startup/main_screen.h"
 #include "src/startup/menu.h"
-#include "src/startup/settings.h"
+#include "src/training/text_out_series.h"
+#include "src/training/timed_test.h"
+
+MainLoopState main_loop_state;
 
 void run_test_series(int16_t (*run_test)()) {
     for (;;) {
@@ -32,13 +38,13 @@ void act_on_menu(int16_t choice) {
     switch (choice) {
     case MENU_TEST:
         show_menu_key(ATTR_NORMAL);
-        run_test_series(call_run_timed_test);
+        run_test_series(run_timed_test);
         show_menu_key(ATTR_REVERSE);
         break;
     case MENU_QUIT: main_loop_state.quit = -1; break;
     case MENU_TEXT_OUT:
         show_menu_key(ATTR_NORMAL);
-        call_run_text_out(settings.text_out_file);
+        run_text_out(settings.text_out_file);
         show_menu_key(ATTR_REVERSE);
         break;
     default: break;

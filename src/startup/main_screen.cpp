@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "src/editor/file_picker.h"
+#include "src/morse/morse_sender.h"
 #include "src/morse/morse_table.h"
 #include "src/screen/screen.h"
 #include "src/screen/windows.h"
-#include "src/startup/call_points.h"
-#include "src/startup/line_store.h"
-#include "src/startup/settings.h"
+#include "src/shared/line_templates.h"
+#include "src/shared/main_screen_state.h"
+#include "src/shared/settings.h"
+#include "src/shared/status_line.h"
 
 const char* const MENU_LABELS[17] = {
     " MOR trainer               ",
@@ -63,13 +66,12 @@ void write_help_texts() {
     window_put_text(win, 5, 1, "Alt-RFV:Auto(Random len)", ATTR_REVERSE);
 }
 
-int16_t status_row() { return int16_t(screen.screen_rows - 1); }
-
 }  // namespace
 
 void setup_windows() {
     screen_read_geometry();
     morse_table_build();
+    morse_sender = MorseSender{};  // the sender idle before any Morse is sent
     build_line_templates();
     fill_test_characters();
 
@@ -98,7 +100,7 @@ void setup_windows() {
 
     s.hsm_help_window = make_window(26, 7, ATTR_REVERSE, true);
 
-    call_file_picker_create();
+    file_picker_create();
 
     s.bad_text_window = make_window(16, 7, ATTR_NORMAL, true);
     window_put_text(s.bad_text_window, 2, 2, "Bad Text File", ATTR_NORMAL);
@@ -107,8 +109,6 @@ void setup_windows() {
     write_help_texts();
 }
 
-void show_menu_key(uint8_t attr) { screen_put_text(status_row(), 4, "F1:Menu", attr); }
-
 void draw_main_screen() {
     screen_clear(ATTR_NORMAL);
     char blanks[81];
@@ -116,7 +116,7 @@ void draw_main_screen() {
     blanks[80] = 0;
     screen_put_text(0, 0, blanks, ATTR_REVERSE);
     show_document_name();
-    int16_t row = status_row();
+    int16_t row = int16_t(screen.screen_rows - 1);
     if (settings.alt_function_keys) screen_put_text(row, 0, "Alt+", ATTR_NORMAL);
     show_menu_key(ATTR_REVERSE);
     screen_put_text(row, 12, "F2:Sprt", ATTR_REVERSE);
@@ -129,28 +129,3 @@ void draw_main_screen() {
     apply_key_alias();
     show_auto_space();
 }
-
-void show_speed() {
-    char text[16];
-    std::snprintf(text, sizeof text, "S%d", settings.speed);
-    screen_put_text(0, 10, "     ", ATTR_REVERSE);
-    screen_put_text(0, 10, text, ATTR_REVERSE);
-}
-
-void show_bank_and_capacity() {
-    screen_put_text(0, 49, settings.callsign_bank_ready ? "RR On " : "RR Off", ATTR_REVERSE);
-    char text[16];
-    std::snprintf(text, sizeof text, "ML %d", line_store.document_lines);
-    screen_put_text(0, 56, text, ATTR_REVERSE);
-}
-
-// A long name is cut at the end of the top line: text past column 79 would run on into the
-// first document row and be stored with it.
-void show_document_name() {
-    char name[80 - 67 + 1] = {};
-    for (size_t i = 0; i + 1 < sizeof name && settings.txt_file_name[i]; ++i) name[i] = settings.txt_file_name[i];
-    screen_put_text(0, 67, "            ", ATTR_REVERSE);
-    screen_put_text(0, 67, name, ATTR_REVERSE);
-}
-
-void show_auto_space() { screen_put_text(0, 42, settings.auto_space ? "AS On " : "AS Off", ATTR_REVERSE); }

@@ -4,21 +4,28 @@
 #include <cstring>
 
 #include "pc/pc.h"
+#include "src/editor/autospace_columns.h"
 #include "src/editor/document_files.h"
-#include "src/editor/editor.h"
-#include "src/sound/sound_keys.h"
-#include "src/editor/editor_state.h"
+#include "src/editor/editor_view.h"
 #include "src/editor/entry_field.h"
+#include "src/editor/file_picker.h"
+#include "src/editor/printing.h"
 #include "src/morse/morse_sender.h"
-#include "src/morse/tick_clock.h"
 #include "src/morse/tone.h"
 #include "src/screen/keyboard.h"
 #include "src/screen/screen.h"
 #include "src/screen/windows.h"
-#include "src/startup/call_points.h"
-#include "src/startup/line_store.h"
-#include "src/startup/main_screen.h"
-#include "src/startup/settings.h"
+#include "src/shared/editor_state.h"
+#include "src/shared/line_store.h"
+#include "src/shared/main_screen_state.h"
+#include "src/shared/result_codes.h"
+#include "src/shared/settings.h"
+#include "src/shared/status_line.h"
+#include "src/shared/tick_clock.h"
+#include "src/sound/sound_keys.h"
+#include "src/training/high_speed_morse.h"
+
+MenuState menu_state;
 
 namespace {
 
@@ -207,7 +214,7 @@ void start_test_series() {
 
 void start_text_out() {
     if (document_full()) return;
-    if (call_file_picker_run(settings.text_out_file, "*.*") == 0) return;
+    if (file_picker_run(settings.text_out_file, "*.*") == 0) return;
     if (settings.auto_space) {
         settings.auto_space = 0;
         cursor_col_to_plain();
@@ -246,9 +253,9 @@ void enter_item() {
         m.redraw = -1;
         break;
     case 11: set_key_alias(); break;
-    case 12: call_print_all(); break;
-    case 13: call_print_selected_area(); break;
-    case 14: call_run_high_speed_morse(); break;
+    case 12: print_all(); break;
+    case 13: print_selected_area(); break;
+    case 14: run_high_speed_morse(); break;
     case 15: settings.mask_length = typed_value(15, 2, 1, 99); m.redraw = -1; break;
     case 16: toggle_auto_space(); break;
     case 17: start_text_out(); break;

@@ -3,10 +3,8 @@
 #pragma once
 #include <cstdint>
 
-constexpr int16_t MENU_NONE = 0;
-constexpr int16_t MENU_TEST = 1;
-constexpr int16_t MENU_QUIT = 2;
-constexpr int16_t MENU_TEXT_OUT = 3;
+#include "src/shared/result_codes.h"
+
 constexpr int16_t MENU_ITEMS = 17;
 
 struct MenuState {
@@ -19,5 +17,6 @@ struct MenuState {
 };
 extern MenuState menu_state;
 
+// One of the MENU_ codes.
 int16_t run_menu();
 void show_menu_values();

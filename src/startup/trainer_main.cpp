@@ -1,17 +1,18 @@
-// The program entry: start-up in its fixed order, the main loop, shut-down in its fixed order.
+#include "src/startup/trainer_main.h"
+
 #include "pc/pc.h"
-#include "src/morse/tick_clock.h"
 #include "src/morse/tone.h"
 #include "src/screen/keyboard.h"
 #include "src/screen/screen.h"
+#include "src/shared/callsign_bank.h"
+#include "src/shared/line_store.h"
+#include "src/shared/settings.h"
+#include "src/shared/tick_clock.h"
 #include "src/startup/banner.h"
-#include "src/startup/callsign_bank.h"
 #include "src/startup/command_line.h"
-#include "src/startup/line_store.h"
 #include "src/startup/main_loop.h"
 #include "src/startup/main_screen.h"
 #include "src/startup/program_state.h"
-#include "src/startup/settings.h"
 #include "src/training/random.h"
 
 namespace {

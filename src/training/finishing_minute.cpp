@@ -1,22 +1,26 @@
+#include "src/training/finishing_minute.h"
+
 #include <cstdio>
 
 #include "src/editor/copy_check.h"
-#include "src/editor/editor.h"
-#include "src/editor/editor_state.h"
+#include "src/editor/editor_step.h"
 #include "src/editor/typing_lag.h"
-#include "src/morse/tick_clock.h"
 #include "src/screen/screen.h"
 #include "src/screen/windows.h"
-#include "src/startup/line_store.h"
-#include "src/startup/main_screen.h"
-#include "src/startup/settings.h"
-#include "src/training/sent_text.h"
+#include "src/shared/editor_state.h"
+#include "src/shared/line_store.h"
+#include "src/shared/main_screen_state.h"
+#include "src/shared/result_codes.h"
+#include "src/shared/sent_text.h"
+#include "src/shared/settings.h"
+#include "src/shared/tick_clock.h"
+#include "src/training/place_sent_text.h"
 #include "src/training/text_out.h"
-#include "src/training/timed_test.h"
+#include "src/training/timed_test_state.h"
 
 namespace {
 
-constexpr uint8_t ATTR_WINDOW = 0x70;
+constexpr uint8_t ATTR_WINDOW = ATTR_REVERSE;
 constexpr int16_t TICKS_PER_SECOND = 200;
 
 // The sent text revealed, the copy checked and the average lag shown; not for a test that

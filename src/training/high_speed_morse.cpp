@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "src/sound/sound_keys.h"
 #include "src/morse/morse_sender.h"
-#include "src/morse/tick_clock.h"
 #include "src/morse/tone.h"
 #include "src/screen/keyboard.h"
 #include "src/screen/screen.h"
 #include "src/screen/windows.h"
-#include "src/startup/main_screen.h"
-#include "src/startup/settings.h"
+#include "src/shared/main_screen_state.h"
+#include "src/shared/settings.h"
+#include "src/shared/tick_clock.h"
+#include "src/sound/sound_keys.h"
 #include "src/training/random.h"
 #include "src/training/test_text.h"
 

@@ -1,13 +1,16 @@
+#include "src/training/place_sent_text.h"
+
 #include <cstring>
 
-#include "src/editor/editor.h"
-#include "src/editor/editor_state.h"
+#include "src/editor/editor_view.h"
 #include "src/screen/screen.h"
-#include "src/startup/line_store.h"
-#include "src/startup/settings.h"
-#include "src/training/sent_text.h"
+#include "src/shared/editor_state.h"
+#include "src/shared/line_store.h"
+#include "src/shared/line_templates.h"
+#include "src/shared/sent_text.h"
+#include "src/shared/settings.h"
 #include "src/training/test_text.h"
-#include "src/training/timed_test.h"
+#include "src/training/timed_test_state.h"
 
 namespace {
 

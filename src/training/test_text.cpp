@@ -1,11 +1,11 @@
 #include "src/training/test_text.h"
 
 #include "src/morse/morse_table.h"
-#include "src/startup/callsign_bank.h"
-#include "src/startup/main_screen.h"
-#include "src/startup/settings.h"
+#include "src/shared/callsign_bank.h"
+#include "src/shared/main_screen_state.h"
+#include "src/shared/sent_text.h"
+#include "src/shared/settings.h"
 #include "src/training/random.h"
-#include "src/training/sent_text.h"
 #include "src/training/text_out.h"
 
 namespace {

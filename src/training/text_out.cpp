@@ -5,11 +5,10 @@
 #include "src/morse/morse_table.h"
 #include "src/screen/keyboard.h"
 #include "src/screen/windows.h"
-#include "src/startup/main_screen.h"
-#include "src/startup/settings.h"
+#include "src/shared/main_screen_state.h"
+#include "src/shared/sent_text.h"
+#include "src/shared/settings.h"
 #include "src/training/random.h"
-#include "src/training/sent_text.h"
-#include "src/training/timed_test.h"
 
 TextOut text_out;
 
@@ -21,10 +20,31 @@ bool sendable(uint8_t c) {
     return c == '?' || c == '/' || c == ',' || c == '.' || c == '=';
 }
 
+// A fill stops reading once it has read this many characters, or has jumped this many times
+// to a place that gave no word: a file of little but separators ends the run instead of
+// holding the trainer. Ordinary files never come near either bound.
+constexpr int32_t READ_LIMIT = 1 << 22;
+constexpr int32_t FRUITLESS_LIMIT = 1 << 16;
+// After this many fruitless jumps in a row, every place a jump can land on is tried once.
+constexpr int32_t FRUITLESS_BEFORE_CHECK = 64;
+
+struct FillBounds {
+    bool active = false;  // only a fill is bounded; the first look at the file reads it all
+    bool checked = false;
+    int32_t reads = 0;
+    bool exhausted = false;  // a bound was reached: reads give the end from here on
+};
+FillBounds bounds;
+
 // One character, or -1 at the end (a read error ends the file as well, so no loop waits for
 // an end that never comes). Once the end is met, reads give -1 until a seek.
 int read_char() {
     if (text_out.at_end) return -1;
+    if (bounds.active && (bounds.exhausted || ++bounds.reads > READ_LIMIT)) {
+        bounds.exhausted = true;
+        text_out.at_end = -1;
+        return -1;
+    }
     int c = pc::file_getc(text_out.text_out_stream);
     if (c < 0) text_out.at_end = -1;
     return c;
@@ -47,39 +67,82 @@ int32_t file_length() {
     return length < 0 ? -1 : length;
 }
 
+// Whether some place that random_seek can choose leads word_seek to a word (or to the end,
+// which ends the fill). Reads and seeks only: the random generator is not drawn.
+bool some_jump_finds_a_word(int32_t length) {
+    int32_t n = length / 100;
+    for (int32_t b = 0; b <= 99; ++b) {
+        for (int32_t c = 1; c <= 100; ++c) {
+            if (seek(n * b + n / c, SEEK_SET) != 0) continue;
+            int first = read_char();
+            if (first < 0 || sendable(uint8_t(first))) return true;
+            int second = read_char();
+            if (second < 0 || sendable(uint8_t(second))) return true;
+            if (n == 0) return false;  // every place is the start
+        }
+    }
+    return false;
+}
+
 // The fillers' common loop; scrambled jumps to another word after every separator.
 void fill(bool scrambled) {
     char* text = sent_text.text;
     int16_t a = 0;
     int32_t total = 0;
+    bounds = FillBounds{};
+    bounds.active = true;
     int32_t length = scrambled ? file_length() : 0;
     if (text_out.at_end || length == -1) {
         a = 1;  // the text will be empty
     } else {
         if (scrambled) word_seek(length);
+        bool jumped = scrambled;
+        int32_t fruitless = 0, in_a_row = 0;
         while (total < text_out.text_budget) {
             if (text_out.at_end) {
-                if (a == 0) {
-                    a = 1;
+                if (a == 0 || bounds.exhausted) {
+                    if (a == 0) a = 1;
                     break;
                 }
                 if (seek(0, SEEK_SET) != 0) break;  // round again from the start
+                jumped = false;
             }
             auto c = uint8_t(read_char());
+            if (text_out.at_end && bounds.exhausted) continue;
             if (sendable(c)) {
                 text[a++] = char(c);
                 total += morse_units(c) + settings.char_space;
+                in_a_row = 0;
             } else {
                 // Runs of separators give one space, and the text never starts with one.
                 if (a > 0 && text[a - 1] != ' ') {
                     total += settings.word_space - settings.char_space;
                     text[a++] = ' ';
                 }
-                if (scrambled) word_seek(length);
+                if (scrambled) {
+                    // A jump that lands on separators only gives no word.
+                    if (jumped && !text_out.at_end) {
+                        ++fruitless;
+                        ++in_a_row;
+                    }
+                    bool hopeless = fruitless >= FRUITLESS_LIMIT;
+                    if (in_a_row >= FRUITLESS_BEFORE_CHECK && !bounds.checked) {
+                        bounds.checked = true;
+                        hopeless = hopeless || !some_jump_finds_a_word(length);
+                    }
+                    if (hopeless) {
+                        bounds.exhausted = true;
+                        text_out.at_end = -1;
+                        continue;
+                    }
+                    word_seek(length);
+                    jumped = true;
+                }
             }
             if (a > SENT_TEXT_SIZE) break;
         }
     }
+    bounds.active = false;
     // The last character stored is dropped: the text ends just before it.
     --a;
     sent_text.sent_length = a;
@@ -88,37 +151,6 @@ void fill(bool scrambled) {
 }
 
 }  // namespace
-
-void run_text_out(const char* file_name) {
-    text_out.at_end = 0;
-    text_out.text_out_stream = pc::file_open(file_name, "r");
-    if (!text_out.text_out_stream) {
-        settings.text_out_active = 0;
-        return;
-    }
-    bool running = text_is_usable() == 0;
-    while (running) {
-        int16_t result = run_timed_test();
-        if (result == TEST_FASTER) {
-            settings.speed = int16_t(settings.speed + 10);
-            if (settings.speed > 1000) {
-                settings.speed = 1000;
-                running = false;
-            }
-        } else if (result == TEST_END) {
-            if (settings.speed > 1000) settings.speed = 1000;
-            running = false;
-        } else if (result == TEST_SLOWER) {
-            settings.speed = int16_t(settings.speed - 10 < 50 ? 50 : settings.speed - 10);
-        } else if (result == TEST_TEXT_OUT_END) {
-            running = false;
-        }
-    }
-    pc::file_close(text_out.text_out_stream);
-    text_out.text_out_stream = nullptr;
-    text_out.at_end = 0;
-    settings.text_out_active = 0;
-}
 
 int16_t text_is_usable() {
     for (;;) {

@@ -1,5 +1,5 @@
-// Text Out: an ordinary text file sent as a series of timed tests, read in its own order, from
-// a random place for each test, or as words in random order, one, three or five minutes a test.
+// The text of Text Out: an ordinary text file read in its own order, from a random place for
+// each test, or as words in random order, one, three or five minutes of it a test.
 #pragma once
 #include <cstdint>
 
@@ -13,7 +13,6 @@ struct TextOut {
 };
 extern TextOut text_out;
 
-void run_text_out(const char* file_name);
 // 0 when the file holds a sendable character (it is rewound); -1 after telling the user it does not.
 int16_t text_is_usable();
 // The text of one test into the sent text, from where the file stands.

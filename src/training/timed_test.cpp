@@ -3,20 +3,23 @@
 #include <cstdio>
 #include <cstring>
 
-#include "src/editor/editor.h"
-#include "src/editor/editor_state.h"
+#include "src/editor/editor_step.h"
 #include "src/morse/morse_sender.h"
-#include "src/morse/tick_clock.h"
 #include "src/morse/tone.h"
 #include "src/screen/keyboard.h"
 #include "src/screen/screen.h"
 #include "src/screen/windows.h"
-#include "src/startup/main_screen.h"
-#include "src/startup/settings.h"
-#include "src/training/sent_text.h"
+#include "src/shared/editor_state.h"
+#include "src/shared/main_screen_state.h"
+#include "src/shared/result_codes.h"
+#include "src/shared/sent_text.h"
+#include "src/shared/settings.h"
+#include "src/shared/status_line.h"
+#include "src/shared/tick_clock.h"
+#include "src/training/finishing_minute.h"
+#include "src/training/place_sent_text.h"
 #include "src/training/test_text.h"
-
-TimedTest timed_test;
+#include "src/training/timed_test_state.h"
 
 namespace {
 
@@ -41,19 +44,20 @@ void send_whole(const char* text, int16_t word_gap_at_end) {
     }
 }
 
-// One text of the test itself, shown as the mask mode says; false when Esc abandoned it.
+// One text of the test itself, shown as the mask mode says; false when Esc ended the sending.
 bool send_test_part(const char* text) {
     for (;;) {
         tick_start();
         int16_t done = send_step(text, 1, settings.mask_mode);
         int16_t key = editor_step(0);
         tick_wait();
-        if (done) return true;
+        // Esc counts even in the tick that finished the text: the next group is not sent.
         if (key == EDITOR_ESC) {
             send_abandon();
             sent_text.send_position = 0;
             return false;
         }
+        if (done) return true;
     }
 }
 

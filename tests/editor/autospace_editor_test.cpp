@@ -2,6 +2,8 @@
 // group-end key for short groups, Backspace's short-group rule, and the switch back.
 #include "tests/editor/editor_fixture.h"
 
+#include "src/editor/autospace.h"
+#include "src/editor/autospace_columns.h"
 #include "src/screen/keyboard.h"
 
 namespace {

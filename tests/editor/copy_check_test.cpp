@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/editor/copy_check.h"
+#include "src/editor/editor_view.h"
 #include "src/editor/typing_lag.h"
 #include "src/morse/morse_sender.h"
 #include "tests/editor/editor_fixture.h"

@@ -2,10 +2,14 @@
 // into 79-cell lines, and never lost by a save that fails.
 #include "tests/editor/editor_fixture.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 
+#include "src/editor/editor_view.h"
 #include "src/screen/keyboard.h"
 
 namespace {
@@ -14,6 +18,33 @@ class DocumentFiles : public EditorTest {
 protected:
     std::string status_text(int col, int count) { return row_text(rows() - 1, col, count); }
     std::string path(const std::string& name) { return m.files_dir() + "/" + name; }
+    // Every name in the directory, hidden ones too, in order.
+    std::vector<std::string> directory_names() {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(m.files_dir())) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// Writes past `bytes` fail while it lives, as on a full disk (the signal for it is ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit small = old_;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*old_handler_)(int) = nullptr;
 };
 
 std::string bytes(std::initializer_list<int> list) {
@@ -173,19 +204,21 @@ TEST_F(DocumentFiles, MoreLinesThanTheStoreHolds) {
     EXPECT_EQ(stored(6).substr(0, 4), "MARK");  // nothing stored past the limit
 }
 
+// While files may not grow past a few bytes (as on a full disk), the save fails, the old file
+// stays as it was and no scratch file is left; once there is room, the next save goes through.
 TEST_F(DocumentFiles, AFailedWriteKeepsTheOldFile) {
     m.write_file("DOC.TXT", "OLD DOCUMENT\r\n");
     start();
     type("NEW");
-    // The new copy is written under the scratch name, which here leads to a full device.
-    ASSERT_EQ(symlink("/dev/full", path("DOC.$$$").c_str()), 0);
-    press(KEY_F3);
+    {
+        FileSizeLimit full(8);
+        press(KEY_F3);
+    }
     EXPECT_EQ(m.read_file("DOC.TXT"), "OLD DOCUMENT\r\n");
-    EXPECT_FALSE(std::filesystem::is_symlink(path("DOC.$$$")));
+    EXPECT_EQ(directory_names(), std::vector<std::string>{"DOC.TXT"});
     EXPECT_EQ(status_text(58, 10), "Not saved!");
     EXPECT_EQ(status_text(20, 7), "F3:Save");
     EXPECT_EQ(attr(rows() - 1, 20), 0x70);
-    // Once the file can be written, the next save replaces it and clears the message.
     press(KEY_F3);
     EXPECT_EQ(m.read_file("DOC.TXT"), "OLNEWOCUMENT\r\n");
     EXPECT_EQ(status_text(58, 17), std::string(17, ' '));

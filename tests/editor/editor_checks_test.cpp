@@ -1,6 +1,8 @@
 // The editor's hand-over to the copy check (F5) and to the typing lag while a test is sent.
 #include "tests/editor/editor_fixture.h"
 
+#include "src/editor/autospace.h"
+#include "src/editor/editor_view.h"
 #include "src/morse/morse_sender.h"
 #include "src/screen/keyboard.h"
 

@@ -9,13 +9,14 @@
 #include "pc/pc.h"
 #include "pc/test/test_machine.h"
 #include "src/editor/document_files.h"
-#include "src/editor/editor.h"
-#include "src/editor/editor_state.h"
+#include "src/editor/editor_step.h"
 #include "src/screen/screen.h"
-#include "src/startup/line_store.h"
+#include "src/shared/editor_state.h"
+#include "src/shared/line_store.h"
+#include "src/shared/line_templates.h"
+#include "src/shared/settings.h"
 #include "src/startup/main_screen.h"
 #include "src/startup/program_state.h"
-#include "src/startup/settings.h"
 
 inline pc::MachineConfig machine_rows(int rows) {
     pc::MachineConfig c;

@@ -10,9 +10,10 @@
 #include "pc/pc.h"
 #include "src/editor/file_picker.h"
 #include "src/screen/windows.h"
+#include "src/shared/result_codes.h"
+#include "src/shared/settings.h"
 #include "src/startup/main_screen.h"
 #include "src/startup/menu.h"
-#include "src/startup/settings.h"
 #include "tests/startup/screen_fixture.h"
 
 using namespace screen_fixture;

@@ -2,6 +2,7 @@
 // scrolling, tabs, separators, page moves, aliases, the function keys and their results.
 #include "tests/editor/editor_fixture.h"
 
+#include "src/editor/editor_view.h"
 #include "src/screen/keyboard.h"
 
 namespace {

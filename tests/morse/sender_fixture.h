@@ -8,14 +8,14 @@
 
 #include "pc/pc.h"
 #include "pc/test/test_machine.h"
-#include "src/editor/editor_state.h"
+#include "src/shared/editor_state.h"
 #include "src/morse/morse_sender.h"
 #include "src/morse/morse_table.h"
 #include "src/screen/screen.h"
-#include "src/startup/line_store.h"
+#include "src/shared/line_store.h"
 #include "src/startup/program_state.h"
-#include "src/startup/settings.h"
-#include "src/training/sent_text.h"
+#include "src/shared/settings.h"
+#include "src/shared/sent_text.h"
 
 struct SendTrace {
     std::vector<int> runs;  // tone on (+n calls) and off (-n calls) before the last call

@@ -8,7 +8,7 @@
 #include "src/sound/fm_tone.h"
 #include "src/sound/sound_board.h"
 #include "src/startup/program_state.h"
-#include "src/startup/settings.h"
+#include "src/shared/settings.h"
 
 namespace {
 class ToneTest : public ::testing::Test {

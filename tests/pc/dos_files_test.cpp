@@ -1,6 +1,9 @@
 // DOS files as the C runtime's text and binary modes give them, in the current directory.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "pc/pc.h"
 #include "pc/test/test_machine.h"
 
@@ -61,4 +64,29 @@ TEST(DosFiles, RenameReplacesAndFindListsByPattern) {
     EXPECT_EQ(pc::find_first("?????.d*", fd), 0);
     EXPECT_STREQ(fd.name, "other.dta");
     pc::find_close(fd);
+}
+
+// Only regular files open: a FIFO (which would wait for a writer for ever), a device reached
+// through a link, and a directory are files that cannot be opened, in every mode.
+TEST(DosFiles, OnlyRegularFilesOpen) {
+    pc::TestMachine m;
+    pc::install(&m);
+    std::string dir = m.files_dir();
+    ASSERT_EQ(mkfifo((dir + "/PIPE.TXT").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir + "/ZERO.TXT").c_str()), 0);
+    ASSERT_EQ(mkdir((dir + "/DIR.TXT").c_str(), 0755), 0);
+    for (const char* name : {"PIPE.TXT", "ZERO.TXT", "DIR.TXT"}) {
+        for (const char* mode : {"r", "rb", "r+b", "w", "a"}) {
+            pc::File* f = pc::file_open(name, mode);
+            EXPECT_EQ(f, nullptr) << name << " " << mode;
+            if (f) pc::file_close(f);
+        }
+    }
+    struct stat st {};
+    ASSERT_EQ(lstat((dir + "/PIPE.TXT").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    // A link to a regular file still opens.
+    m.write_file("REAL.TXT", "text\r\n");
+    ASSERT_EQ(symlink("REAL.TXT", (dir + "/LINK.TXT").c_str()), 0);
+    EXPECT_EQ(read_all("LINK.TXT", "r"), "text\n");
 }

@@ -5,7 +5,7 @@
 
 #include "src/startup/command_line.h"
 #include "src/startup/program_state.h"
-#include "src/startup/settings.h"
+#include "src/shared/settings.h"
 #include "tests/support/trainer_run.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "src/startup/main_loop.h"
-#include "src/startup/settings.h"
+#include "src/shared/settings.h"
 #include "tests/startup/screen_fixture.h"
 #include "tests/support/trainer_run.h"
 

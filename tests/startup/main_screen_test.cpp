@@ -8,9 +8,12 @@
 #include "src/editor/file_picker.h"
 #include "src/screen/screen.h"
 #include "src/screen/windows.h"
-#include "src/startup/line_store.h"
+#include "src/shared/line_store.h"
+#include "src/shared/line_templates.h"
+#include "src/shared/main_screen_state.h"
+#include "src/shared/settings.h"
+#include "src/shared/status_line.h"
 #include "src/startup/main_screen.h"
-#include "src/startup/settings.h"
 #include "tests/startup/screen_fixture.h"
 
 using namespace screen_fixture;

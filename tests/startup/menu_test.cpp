@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <functional>
 
-#include "src/editor/editor_state.h"
 #include "src/screen/windows.h"
-#include "src/startup/line_store.h"
+#include "src/shared/editor_state.h"
+#include "src/shared/line_store.h"
+#include "src/shared/main_screen_state.h"
+#include "src/shared/result_codes.h"
+#include "src/shared/settings.h"
 #include "src/startup/main_screen.h"
 #include "src/startup/menu.h"
-#include "src/startup/settings.h"
 #include "tests/startup/screen_fixture.h"
 
 using namespace screen_fixture;

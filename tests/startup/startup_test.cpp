@@ -5,9 +5,9 @@
 #include <regex>
 #include <sstream>
 
-#include "src/startup/callsign_bank.h"
-#include "src/startup/line_store.h"
-#include "src/startup/settings.h"
+#include "src/shared/callsign_bank.h"
+#include "src/shared/line_store.h"
+#include "src/shared/settings.h"
 #include "tests/support/trainer_run.h"
 
 namespace {

@@ -2,11 +2,12 @@
 
 #include <cstring>
 
-#include "src/editor/editor.h"
-#include "src/startup/line_store.h"
+#include "src/editor/editor_step.h"
+#include "src/shared/line_store.h"
+#include "src/shared/settings.h"
+#include "src/shared/status_line.h"
 #include "src/startup/main_screen.h"
 #include "src/startup/program_state.h"
-#include "src/startup/settings.h"
 
 void start_main_screen(pc::TestMachine& m, bool start_editor) {
     m.time_limit_ns = 3600ull * 1000000000u;

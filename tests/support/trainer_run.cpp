@@ -1,6 +1,6 @@
 #include "tests/support/trainer_run.h"
 
-int trainer_main(int argc, char** argv);
+#include "src/startup/trainer_main.h"
 
 int run_trainer(pc::TestMachine& m, const std::vector<std::string>& args, bool quit) {
     pc::install(&m);

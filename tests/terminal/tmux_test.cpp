@@ -219,6 +219,12 @@ TEST(TmuxTerminal, TooSmallOrUnknownEndsAndShrinkingShowsANotice) {
     t.tmux("resize-window -t t -x 70 -y 30");
     ASSERT_TRUE(t.wait_shows("Terminal too small")) << t.capture();
     t.keys("a");  // keys still arrive while the notice shows
+    // On a very small terminal the notice is wrapped: the size needed can still be read.
+    t.tmux("resize-window -t t -x 20 -y 10");
+    ASSERT_TRUE(t.wait_shows("20 x 10")) << t.capture();
+    std::string joined;
+    for (const std::string& l : text_lines(t.capture())) joined += rtrim(l) + " ";
+    EXPECT_NE(joined.find("Terminal too small: 20 x 10, needs 80 x 30"), std::string::npos) << joined;
     t.tmux("resize-window -t t -x 80 -y 30");
     ASSERT_TRUE(t.wait_shows("KEYS 1")) << t.capture();
     EXPECT_TRUE(t.wait_shows("ROWS 30"));  // the geometry stayed

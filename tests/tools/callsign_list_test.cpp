@@ -13,7 +13,7 @@
 #include <set>
 #include <sstream>
 
-#include "src/startup/callsign_bank.h"
+#include "src/shared/callsign_bank.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/trainer_run.h"
 #include "tools/callsigns/callsign_list.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "pc/pc.h"
-#include "src/startup/callsign_bank.h"
-#include "src/startup/line_store.h"
+#include "src/shared/callsign_bank.h"
+#include "src/shared/line_store.h"
 
 inline void set_callsign_bank(const std::string& text) {
     uint32_t units = 0;

@@ -7,13 +7,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "src/editor/editor_state.h"
 #include "src/morse/morse_sender.h"
 #include "src/screen/screen.h"
-#include "src/startup/line_store.h"
+#include "src/shared/editor_state.h"
+#include "src/shared/line_store.h"
+#include "src/shared/result_codes.h"
+#include "src/shared/settings.h"
 #include "src/startup/main_screen.h"
 #include "src/startup/menu.h"
-#include "src/startup/settings.h"
 #include "src/training/high_speed_morse.h"
 #include "tests/training/bank_fixture.h"
 #include "tests/training/hsm_listener.h"

@@ -5,7 +5,7 @@
 
 #include "pc/pc.h"
 #include "src/morse/morse_table.h"
-#include "src/morse/tick_clock.h"
+#include "src/shared/tick_clock.h"
 #include "src/screen/screen.h"
 #include "src/training/high_speed_morse.h"
 #include "tests/training/trainer_fixture.h"

@@ -1,9 +1,9 @@
 #include "tests/training/test_user.h"
 
-#include "src/editor/editor_state.h"
+#include "src/shared/editor_state.h"
 #include "src/morse/morse_sender.h"
 #include "src/screen/screen.h"
-#include "src/training/sent_text.h"
+#include "src/shared/sent_text.h"
 
 namespace test_user {
 

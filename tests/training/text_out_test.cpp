@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "src/morse/morse_table.h"
+#include "src/shared/sent_text.h"
+#include "src/shared/settings.h"
 #include "src/startup/main_screen.h"
-#include "src/startup/settings.h"
 #include "src/training/random.h"
-#include "src/training/sent_text.h"
 #include "src/training/test_text.h"
 #include "src/training/text_out.h"
+#include "src/training/text_out_series.h"
 #include "src/training/timed_test.h"
 #include "tests/support/trainer_run.h"
 #include "tests/training/test_user.h"
@@ -374,4 +375,53 @@ TEST(TextOutProgram, ChosenInTheMenuAndSentToTheEnd) {
     EXPECT_EQ(u.tests[0].text.substr(0, 10), "EEEEEEEEEE");
     EXPECT_EQ(u.tests[0].menu_key_attr, 0x07);
     EXPECT_EQ(settings.text_out_active, 0);
+}
+
+// Files from which a fill can gather little or nothing however long it reads: a Scranble jump
+// that only ever lands on separators (every jump of a file under 100 bytes lands on byte 0; a
+// file of 1001 bytes lands on bytes 10b + 0, 1, 2, 3, 5, 10, all in runs of blanks here), and
+// one letter among megabytes of blanks read round and round. Each fill ends, with sendable
+// characters only, and the end of the file is met, which ends the run.
+TEST_F(TextOutRun, FilesGivingNoMoreTextEndTheFill) {
+    std::string blanks_and_words;
+    for (int i = 0; i < 100; ++i) blanks_and_words += "       AB ";
+    blanks_and_words += ' ';
+    struct Case {
+        const char* name;
+        std::string file;
+        int16_t order;
+        bool some_text;
+    };
+    const Case cases[] = {
+        {"two line ends first", "\r\n\r\nCQ CQ DE TEST\r\n", 2, false},
+        {"jumps land on blanks", blanks_and_words, 2, false},
+        {"one letter in blanks", "E" + std::string(2'000'000, ' '), 0, true},
+        {"one letter in blanks, at random", std::string(2'000'000, '\n') + "E", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.file);
+        random_generator.state = 4242;
+        settings.text_out_order = c.order;
+        settings.text_out_duration = 3;
+        settings.speed = 1000;
+        std::string text = fill();
+        EXPECT_EQ(!text.empty(), c.some_text) << text.substr(0, 20);
+        for (char ch : text) ASSERT_TRUE(ch == ' ' || sendable(ch)) << int(ch);
+        EXPECT_LT(cost(text), text_out.text_budget);
+        EXPECT_NE(text_out_at_end(), 0);
+        text_out_reset();
+    }
+}
+
+// The whole run on such a file: the preamble, an empty test, and the run is over.
+TEST_F(TextOutRun, ScrambledRunOnAFileOfNoReachableWordEnds) {
+    user.write_file("CQ.TXT", "\r\n\r\nCQ CQ DE TEST\r\n");
+    settings.text_out_order = 2;
+    settings.text_out_active = -1;
+    run_text_out("CQ.TXT");
+    ASSERT_EQ(user.tests.size(), 1u);
+    EXPECT_EQ(user.tests[0].text, "");
+    EXPECT_EQ(settings.text_out_active, 0);
+    EXPECT_LT(user.now_ns(), 60'000'000'000u);
 }

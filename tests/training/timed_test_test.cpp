@@ -8,16 +8,17 @@
 #include <sstream>
 
 #include "src/editor/document_files.h"
-#include "src/editor/editor.h"
-#include "src/editor/editor_state.h"
+#include "src/editor/editor_view.h"
 #include "src/editor/typing_lag.h"
 #include "src/morse/morse_sender.h"
-#include "src/morse/tick_clock.h"
 #include "src/screen/screen.h"
-#include "src/startup/line_store.h"
+#include "src/shared/editor_state.h"
+#include "src/shared/line_store.h"
+#include "src/shared/result_codes.h"
+#include "src/shared/sent_text.h"
+#include "src/shared/settings.h"
+#include "src/shared/tick_clock.h"
 #include "src/startup/main_loop.h"
-#include "src/startup/settings.h"
-#include "src/training/sent_text.h"
 #include "src/training/timed_test.h"
 #include "tests/training/trainer_fixture.h"
 #include "tests/training/bank_fixture.h"
@@ -237,6 +238,41 @@ TEST_F(TimedTestRun, EscWhileSendingStopsTheTextAndSendsThePlusInFull) {
     }
     // The "+" and its closing character gap are all that stand between Esc and the minute.
     EXPECT_LT(t.finishing_ns - t.esc_ns, 120 * kMs);
+}
+
+// An Esc that comes in the very tick that ends a group ends the sending: no group follows.
+TEST(TimedTestEsc, InTheTickThatEndsAGroupStopsTheSending) {
+    struct EscAtGroupEnd : User {
+        bool pressed = false;
+        uint64_t pressed_ns = 0;
+        void idle(uint32_t ns) override {
+            User::idle(ns);
+            // The closing word gap of the first group has one tick left: Esc comes in it.
+            bool text_begun = !tests.empty() && tests[0].text_ns != 0;
+            if (!pressed && text_begun && morse_sender.sent_count == 5 && morse_sender.send_state == 3 &&
+                morse_sender.word_gap_count == (settings.word_space - 1) * 6) {
+                key(ESC);
+                pressed = true;
+                pressed_ns = now_ns();
+            }
+        }
+    } user;
+    trainer_fixture::bring_up(user);
+    settings.auto_space = 0;
+    user.script = reveal_then_end;
+    ASSERT_EQ(run_timed_test(), TEST_END);
+    user.settle();
+    ASSERT_TRUE(user.pressed);
+    ASSERT_EQ(user.tests.size(), 1u);
+    // Between the Esc and the finishing minute only the five elements of "+" sound.
+    int tones = 0;
+    bool on = false;
+    for (const pc::PortWrite& w : user.port_log) {
+        if (w.port != 0x61 || w.t_ns < user.pressed_ns || w.t_ns > user.tests[0].finishing_ns) continue;
+        if ((w.value & 3) == 3 && !on) ++tones;
+        on = (w.value & 3) == 3;
+    }
+    EXPECT_EQ(tones, 5);
 }
 
 TEST_F(TimedTestRun, CountdownRunsOutAfterAMinute) {

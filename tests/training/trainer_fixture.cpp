@@ -3,12 +3,11 @@
 #include <cstring>
 
 #include "pc/pc.h"
-#include "src/editor/editor.h"
 #include "src/screen/screen.h"
-#include "src/startup/line_store.h"
+#include "src/shared/line_store.h"
+#include "src/shared/settings.h"
 #include "src/startup/main_screen.h"
 #include "src/startup/program_state.h"
-#include "src/startup/settings.h"
 #include "tests/support/main_screen_setup.h"
 
 namespace trainer_fixture {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/test/test_machine.h"
-#include "src/morse/tick_clock.h"
+#include "src/shared/tick_clock.h"
 #include "src/startup/program_state.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "src/startup/program_state.h"
-#include "src/startup/settings.h"
+#include "src/shared/settings.h"
 #include <cstring>
 
 #include "pc/test/test_machine.h"

@@ -1,8 +1,8 @@
-#include "src/startup/callsign_bank.h"
+#include "src/shared/callsign_bank.h"
 
 #include "pc/pc.h"
-#include "src/startup/line_store.h"
-#include "src/startup/settings.h"
+#include "src/shared/line_store.h"
+#include "src/shared/settings.h"
 
 CallsignBank callsign_bank;
 

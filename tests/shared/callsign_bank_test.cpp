@@ -1,8 +1,8 @@
 // Loading "rufzfile.dta" into the bank: text mode, upper case, the count of lines, the limit.
 #include <gtest/gtest.h>
 
-#include "src/startup/callsign_bank.h"
-#include "src/startup/settings.h"
+#include "src/shared/callsign_bank.h"
+#include "src/shared/settings.h"
 #include "tests/support/trainer_run.h"
 
 namespace {

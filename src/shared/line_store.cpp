@@ -1,4 +1,4 @@
-#include "src/startup/line_store.h"
+#include "src/shared/line_store.h"
 
 #include "pc/pc.h"
 

@@ -1,7 +1,8 @@
+#include "src/shared/line_templates.h"
+
 #include <cstring>
 
-#include "src/editor/editor_state.h"
-#include "src/startup/line_store.h"
+#include "src/shared/editor_state.h"
 
 LineTemplates templates;
 

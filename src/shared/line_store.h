@@ -1,5 +1,5 @@
-// The document's 80-byte lines in one XMS block or one large conventional block, the memory
-// plan's allocators, and the two line templates.
+// The document's 80-byte lines in one XMS block or one large conventional block, and the memory
+// plan's allocators.
 #pragma once
 #include <cstdint>
 
@@ -19,12 +19,6 @@ struct LineStore {
 };
 extern LineStore line_store;
 
-struct LineTemplates {
-    uint8_t blank_line[80] = {};
-    uint8_t separator_line[80] = {};
-};
-extern LineTemplates templates;
-void build_line_templates();
 void line_store_reset();  // initial values (a fresh program start)
 
 int16_t xms_detect();

@@ -5,7 +5,7 @@
 
 #include "pc/pc.h"
 #include "pc/test/test_machine.h"
-#include "src/startup/line_store.h"
+#include "src/shared/line_store.h"
 #include "src/startup/program_state.h"
 
 namespace {

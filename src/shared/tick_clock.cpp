@@ -1,4 +1,4 @@
-#include "src/morse/tick_clock.h"
+#include "src/shared/tick_clock.h"
 
 #include "pc/pc.h"
 

@@ -1,18 +1,7 @@
-// What both editor variants share: the cursor's document line, the line moves with scrolling,
-// and the keys that act alike in both.
+// What both editor variants share: the cells of the cursor's row, the key aliases, and the keys
+// that act alike in both.
 #pragma once
 #include <cstdint>
-
-// The cursor's document line, top_line + cursor_row.
-int16_t cursor_line();
-// Store offset of a document line.
-uint32_t line_offset(int16_t line);
-
-void view_scroll_up();
-void view_scroll_down();
-// Both return true when the cursor moved.
-bool move_next_line();
-bool move_prev_line();
 
 // Screen cell of the copy area under copy position p of the cursor's row.
 uint8_t copy_cell(int16_t p);

@@ -1,4 +1,4 @@
-#include "src/startup/settings.h"
+#include "src/shared/settings.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,5 +1,6 @@
-#include "pc/pc.h"
 #include "src/screen/screen.h"
+
+#include "pc/pc.h"
 
 ScreenGeometry screen;
 CursorSlot cursor_slot;

@@ -1,3 +1,0 @@
-#include "src/editor/editor_state.h"
-
-EditorState editor;

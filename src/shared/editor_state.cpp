@@ -1,0 +1,3 @@
+#include "src/shared/editor_state.h"
+
+EditorState editor;

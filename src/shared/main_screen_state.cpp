@@ -1,0 +1,3 @@
+#include "src/shared/main_screen_state.h"
+
+MainScreen main_screen;

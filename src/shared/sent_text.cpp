@@ -1,0 +1,3 @@
+#include "src/shared/sent_text.h"
+
+SentText sent_text;

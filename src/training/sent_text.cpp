@@ -1,3 +1,0 @@
-#include "src/training/sent_text.h"
-
-SentText sent_text;

@@ -7,9 +7,17 @@
 #include <memory>
 #include <string>
 
+#include "pc/audio/audio_format.h"
+
 namespace pc::audio {
 
-using Clock = std::function<uint64_t()>;              // the emulated clock, any thread
+using Clock = std::function<uint64_t()>;              // nanoseconds from power-on, any thread
+// The machine's two clocks on one origin: the host's, and the emulated one that the port writes
+// are stamped with, which trails the host's by the lag (time the host did not give the program).
+struct Clocks {
+    Clock host;
+    Clock emulated;
+};
 using Print = std::function<void(const std::string&)>;  // one start-up line
 class Renderer;
 // Adds the sources beyond the speaker (the FM chip) before the output starts rendering.
@@ -22,13 +30,18 @@ public:
     virtual void post(uint16_t port, uint8_t value, uint64_t t_ns) = 0;
     // What the output is: "none", "sdl:<driver>", "wav:<path>".
     virtual std::string describe() const = 0;
+    // The longest lag of the emulated clock that the sound still absorbs: a write stamped that
+    // far behind the host's present still reaches the renderer before its frame is rendered.
+    virtual uint64_t lag_budget_ns() const { return kOutputLatencyNs; }
 };
 
-std::unique_ptr<AudioOutput> open_audio_output(const char* morz_audio, Clock clock, Print print, Setup setup = {});
+std::unique_ptr<AudioOutput> open_audio_output(const char* morz_audio, const Clocks& clocks, Print print,
+                                               Setup setup = {});
 
 // The SDL device on the first driver (pulseaudio, pipewire, alsa) that opens; nullptr if none.
-std::unique_ptr<AudioOutput> open_sdl_output(Clock clock, const Setup& setup = {});
-// The WAV file at path; nullptr when it cannot be created.
-std::unique_ptr<AudioOutput> open_wav_output(const std::string& path, Clock clock, const Setup& setup = {});
+// Its frames are fitted to the host clock.
+std::unique_ptr<AudioOutput> open_sdl_output(Clock host_clock, const Setup& setup = {});
+// The WAV file at path, rendered by the emulated clock; nullptr when it cannot be created.
+std::unique_ptr<AudioOutput> open_wav_output(const std::string& path, Clock emulated_clock, const Setup& setup = {});
 
 }  // namespace pc::audio

@@ -17,6 +17,7 @@ namespace pc::audio {
 namespace {
 constexpr const char* kDrivers[] = {"pulseaudio", "pipewire", "alsa"};
 constexpr int kCallbackFrames = 256;
+constexpr double kDeadBandFrames = 0.001 * kSampleRate;  // the device clock's offset error left alone
 
 // Keeps the drivers' complaints about missing servers and cards off the terminal.
 class QuietStderr {
@@ -77,6 +78,12 @@ public:
     void post(uint16_t port, uint8_t value, uint64_t t_ns) override { renderer_.post(port, value, t_ns); }
     Renderer& renderer() { return renderer_; }
     std::string describe() const override { return std::string("sdl:") + (driver_ ? driver_ : "?"); }
+    // A callback renders a block and the sources' lookahead beyond the device's present; the
+    // fitted offset may stray by its dead band.
+    uint64_t lag_budget_ns() const override {
+        double ahead_frames = kCallbackFrames + renderer_.lookahead() + kDeadBandFrames;
+        return kOutputLatencyNs - uint64_t(ahead_frames * 1e9 / kSampleRate);
+    }
 
 private:
     static void callback(void* self_ptr, Uint8* stream, int len) {
@@ -103,8 +110,8 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<AudioOutput> open_sdl_output(Clock clock, const Setup& setup) {
-    auto out = std::make_unique<SdlOutput>(std::move(clock));
+std::unique_ptr<AudioOutput> open_sdl_output(Clock host_clock, const Setup& setup) {
+    auto out = std::make_unique<SdlOutput>(std::move(host_clock));
     if (setup) setup(out->renderer());
     if (!out->open()) return nullptr;
     return out;

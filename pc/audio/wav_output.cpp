@@ -1,5 +1,6 @@
 // The sound into a WAV file: a thread renders the stream up to the emulated present every few
-// milliseconds, so the file grows in real time like a device's output.
+// milliseconds, so the file grows in real time like a device's output, and its time is the
+// emulated clock's: the host's hiccups that the machine forgives never reach it.
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -41,6 +42,9 @@ public:
     void post(uint16_t port, uint8_t value, uint64_t t_ns) override { renderer_.post(port, value, t_ns); }
     Renderer& renderer() { return renderer_; }
     std::string describe() const override { return "wav:" + path_; }
+    uint64_t lag_budget_ns() const override {
+        return kOutputLatencyNs - uint64_t((kMarginFrames + renderer_.lookahead()) * 1e9 / kSampleRate);
+    }
 
 private:
     // Renders and writes every frame before end.
@@ -67,8 +71,8 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<AudioOutput> open_wav_output(const std::string& path, Clock clock, const Setup& setup) {
-    auto out = std::make_unique<WavOutput>(path, std::move(clock));
+std::unique_ptr<AudioOutput> open_wav_output(const std::string& path, Clock emulated_clock, const Setup& setup) {
+    auto out = std::make_unique<WavOutput>(path, std::move(emulated_clock));
     if (setup) setup(out->renderer());
     if (!out->open()) return nullptr;
     return out;

@@ -39,8 +39,9 @@ HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
     pit().set_phase(Pit::clocks_at(midnight_ns_));
     // The audio device opens now: its start-up stall passes before the first tone.
     audio_ = audio::open_audio_output(
-        std::getenv("MORZ_AUDIO"), [t0 = t0_ns_] { return monotonic_ns() - t0; },
+        std::getenv("MORZ_AUDIO"), {[this] { return host_ns(); }, [this] { return clock_.now(); }},
         [this](const std::string& line) { notices_ += line + "\n"; });
+    clock_.set_budget(audio_->lag_budget_ns());
     at_exit([this] { audio_.reset(); });
     // A print job still being collected goes to the spooler before the program ends.
     printer_ = std::make_unique<HostPrinter>(std::getenv("MORZ_PRINTER"), std::getenv("PATH"));
@@ -55,11 +56,20 @@ MachineConfig HostMachine::config_from_env() {
     return c;
 }
 
-uint64_t HostMachine::now_ns() { return monotonic_ns() - t0_ns_; }
+uint64_t HostMachine::host_ns() const { return monotonic_ns() - t0_ns_; }
 
+// Sleeps until the host clock reaches the idle's end on the emulated clock; a late wake-up
+// becomes lag, and a lag at least as long as the idle means no sleep at all.
 void HostMachine::idle(uint32_t ns) {
-    timespec ts{time_t(ns / 1000000000u), long(ns % 1000000000u)};
-    nanosleep(&ts, nullptr);
+    uint64_t end = clock_.idle(ns);
+    uint64_t now = host_ns();
+    while (now < end) {
+        uint64_t at = t0_ns_ + end;
+        timespec ts{time_t(at / 1000000000u), long(at % 1000000000u)};
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+        now = host_ns();
+    }
+    clock_.woke(now);
 }
 
 // The machine's own start-up notices (no sound device) follow the program's title block, the
@@ -101,6 +111,7 @@ void HostMachine::exit_program(int status) {
 void HostMachine::wait_for_key() {
     if (terminal_) terminal_->need_terminal();
     keyboard().wait_not_empty();
+    clock_.catch_up(host_ns());
 }
 
 void HostMachine::video_bios(Regs& r) {

@@ -1,5 +1,5 @@
-// The real machine: CLOCK_MONOTONIC for the timer, the current directory for DOS files,
-// standard output for the console. Terminal and audio back ends attach here.
+// The real machine: an emulated clock over CLOCK_MONOTONIC for the timer, the current directory
+// for DOS files, standard output for the console. Terminal and audio back ends attach here.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/audio/audio_output.h"
+#include "pc/devices/emulated_clock.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -20,8 +21,9 @@ public:
     explicit HostMachine(const MachineConfig& config);
     ~HostMachine() override;
 
-    uint64_t now_ns() override;
+    uint64_t now_ns() override { return clock_.now(); }
     void idle(uint32_t ns) override;
+    void bus_cycle() override { clock_.step(host_ns()); }
     void console_write(const char* s, size_t n) override;
     [[noreturn]] void exit_program(int status) override;
     void wait_for_key() override;
@@ -40,6 +42,10 @@ public:
     // The terminal that shows the screen and feeds the keyboard (pc/terminal/terminal.h).
     void attach_terminal(Terminal* t) { terminal_ = t; }
 
+    // The emulated clock with its lag and drops; host_ns() is the host clock on the same origin.
+    const EmulatedClock& clock() const { return clock_; }
+    uint64_t host_ns() const;
+
     // The machine's settings from the environment (MORZ_XMS).
     static MachineConfig config_from_env();
 
@@ -53,6 +59,7 @@ private:
     std::string notices_;          // the machine's own start-up lines, not yet shown
     char last_console_char_ = 0;
     uint64_t t0_ns_ = 0;
+    EmulatedClock clock_;
     uint64_t midnight_ns_ = 0;
     std::vector<std::function<void()>> exit_hooks_;
     std::unique_ptr<audio::AudioOutput> audio_;  // chosen by MORZ_AUDIO

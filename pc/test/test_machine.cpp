@@ -34,10 +34,33 @@ void TestMachine::set_time_of_day(uint64_t ns_since_midnight) {
     pit().set_phase(Pit::clocks_at(midnight_ns_));
 }
 
+uint64_t TestMachine::take_due(std::vector<Hiccup>& list, uint64_t t_ns) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->t_ns > t_ns) continue;
+        uint64_t ns = it->ns;
+        list.erase(it);
+        return ns;
+    }
+    return 0;
+}
+
+void TestMachine::bus_cycle() {
+    clock_.set_step_bound(std::max(bus_cycle_ns, EmulatedClock::kStepBoundNs));
+    clock_.step(clock_.host() + bus_cycle_ns + take_due(stalls_, now_ns()));
+    deliver_keys();
+}
+
 void TestMachine::advance(uint64_t ns) {
-    t_ns_ += ns;
-    if (t_ns_ > time_limit_ns) throw MachineStopped{"time limit"};
-    while (!script_.empty() && script_.front().t_ns <= t_ns_) {
+    uint64_t end = clock_.idle(ns);
+    uint64_t woke = std::max(end, clock_.host());
+    clock_.woke(woke + take_due(late_wakeups_, end));
+    deliver_keys();
+}
+
+void TestMachine::deliver_keys() {
+    uint64_t t_ns = now_ns();
+    if (t_ns > time_limit_ns) throw MachineStopped{"time limit"};
+    while (!script_.empty() && script_.front().t_ns <= t_ns) {
         keyboard().push(script_.front().word, script_.front().shift);
         script_.pop_front();
     }
@@ -48,12 +71,12 @@ void TestMachine::key_at(uint64_t t_ns, uint16_t word, uint8_t shift) {
     auto pos = std::upper_bound(script_.begin(), script_.end(), k,
                                 [](const ScriptedKey& a, const ScriptedKey& b) { return a.t_ns < b.t_ns; });
     script_.insert(pos, k);
-    advance(0);
+    deliver_keys();
 }
 
 void TestMachine::wait_for_key() {
     if (script_.empty()) throw MachineStopped{"waiting for a key"};
-    advance(std::max<uint64_t>(script_.front().t_ns, t_ns_) - t_ns_);
+    advance(std::max<uint64_t>(script_.front().t_ns, now_ns()) - now_ns());
 }
 
 const char* TestMachine::env_get(const char* name) {
@@ -70,7 +93,7 @@ void TestMachine::port_written(uint16_t port, uint8_t value) {
         ++counter0_latches;
         return;
     }
-    port_log.push_back({t_ns_, port, value});
+    port_log.push_back({now_ns(), port, value});
 }
 
 void TestMachine::write_file(const std::string& name, const std::string& bytes) {

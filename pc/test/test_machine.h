@@ -1,6 +1,8 @@
 // A machine for tests: a virtual clock that moves by 1 us per port access or BIOS call and by
 // the time the program idles, keys scripted by time, a console captured into a string, a log of
-// port writes, files in a temporary directory of its own (in memory where /dev/shm is).
+// port writes, files in a temporary directory of its own (in memory where /dev/shm is). Under
+// the emulated clock runs a virtual host clock, on which a test may script the host's hiccups
+// (late wake-ups, stalls).
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "pc/audio/renderer.h"
+#include "pc/devices/emulated_clock.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -35,26 +38,34 @@ public:
     explicit TestMachine(const MachineConfig& config = MachineConfig{});
     ~TestMachine() override;
 
-    uint64_t now_ns() override { return t_ns_; }
+    uint64_t now_ns() override { return clock_.now(); }
     void idle(uint32_t ns) override { advance(ns); }
-    void bus_cycle() override { advance(bus_cycle_ns); }
+    void bus_cycle() override;
     void console_write(const char* s, size_t n) override { console.append(s, n); }
     [[noreturn]] void exit_program(int status) override { throw ProgramExit{status}; }
     void wait_for_key() override;
     std::string files_dir() override { return dir_; }
-    int64_t calendar_time() override { return start_calendar_time + int64_t(t_ns_ / 1000000000u); }
+    int64_t calendar_time() override { return start_calendar_time + int64_t(now_ns() / 1000000000u); }
     uint64_t ns_since_midnight_at_power_on() override { return midnight_ns_; }
     const char* env_get(const char* name) override;
     void sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) override;
     uint8_t printer_status() override { return printer_state; }
     void printer_byte(uint8_t c) override { printed.push_back(char(c)); }
 
-    // Moves the clock; keys whose time has come enter the keyboard buffer.
+    // Moves the clock as an idle does; keys whose time has come enter the keyboard buffer.
     void advance(uint64_t ns);
+    // The host's hiccups: the first idle that ends at or after the emulated time t wakes ns
+    // late; the first call into the machine at or after t comes ns later on the host.
+    void late_wakeup_at(uint64_t t_ns, uint64_t ns) { late_wakeups_.push_back({t_ns, ns}); }
+    void stall_at(uint64_t t_ns, uint64_t ns) { stalls_.push_back({t_ns, ns}); }
+    // The emulated clock with its lag, drops and budget; host_ns() the virtual host clock. A bus
+    // cycle is never taken for a stall: the step bound is at least bus_cycle_ns.
+    EmulatedClock& clock() { return clock_; }
+    uint64_t host_ns() const { return clock_.host(); }
     // A key pressed at time t (a BIOS key word, with the shift flags held).
     void key_at(uint64_t t_ns, uint16_t word, uint8_t shift = 0);
     // A key pressed as soon as the program next waits for one, or at once if it is polling.
-    void key(uint16_t word, uint8_t shift = 0) { key_at(t_ns_, word, shift); }
+    void key(uint16_t word, uint8_t shift = 0) { key_at(now_ns(), word, shift); }
     size_t keys_pending() const { return script_.size(); }
 
     // Files of the machine's current directory.
@@ -86,7 +97,16 @@ private:
         uint16_t word;
         uint8_t shift;
     };
-    uint64_t t_ns_ = 0;
+    struct Hiccup {
+        uint64_t t_ns;
+        uint64_t ns;
+    };
+    // The hiccup due at the emulated time t, if any (0 otherwise), taken off the list.
+    static uint64_t take_due(std::vector<Hiccup>& list, uint64_t t_ns);
+    void deliver_keys();
+    EmulatedClock clock_;
+    std::vector<Hiccup> late_wakeups_;
+    std::vector<Hiccup> stalls_;
     uint64_t midnight_ns_ = 36000ull * 1000000000u;  // 10:00:00 local time
     std::deque<ScriptedKey> script_;
     std::map<std::string, std::string> env_;

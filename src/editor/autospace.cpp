@@ -73,8 +73,8 @@ void group_end() {
         // On a group's first place: the mark goes into the gap before it; the cursor stays.
         int16_t d = display_column(editor.cursor_col);
         if (line > editor.last_line) editor.last_line = line;
-        if (line < line_store.document_lines && screen_get_char(row(), int16_t(d + COPY_COLUMN)) != 196) {
-            screen_put_char(row(), int16_t(d + 1), GROUP_END_MARK, 7);
+        if (line < line_store.document_lines && screen_get_char(row(), int16_t(d + COPY_COLUMN)) != GLYPH_HORIZONTAL) {
+            screen_put_char(row(), int16_t(d + 1), GROUP_END_MARK, ATTR_NORMAL);
         }
         return;
     }
@@ -85,8 +85,8 @@ void group_end() {
         editor_show_cursor();
         return;
     }
-    if (screen_get_char(row(), int16_t(d + COPY_COLUMN)) != 196) {
-        screen_put_char(row(), int16_t(d + 3), GROUP_END_MARK, 7);
+    if (screen_get_char(row(), int16_t(d + COPY_COLUMN)) != GLYPH_HORIZONTAL) {
+        screen_put_char(row(), int16_t(d + 3), GROUP_END_MARK, ATTR_NORMAL);
     }
     editor.cursor_col += 1;
     if (editor.cursor_col > LAST_GROUP_START) {
@@ -110,8 +110,8 @@ void type_character(uint16_t k) {
         editor_show_cursor();
         return;
     }
-    if (screen_get_char(row(), cell_column(editor.cursor_col)) != 196) {
-        screen_put_char(row(), cell_column(editor.cursor_col), ch, 7);
+    if (screen_get_char(row(), cell_column(editor.cursor_col)) != GLYPH_HORIZONTAL) {
+        screen_put_char(row(), cell_column(editor.cursor_col), ch, ATTR_NORMAL);
     }
     if (editor.cursor_col < LAST_PLACE) {
         editor.cursor_col += 1;
@@ -135,8 +135,8 @@ void backspace() {
         }
     }
     editor_show_cursor();
-    if (screen_get_char(row(), cell_column(editor.cursor_col)) == 196) return;
-    screen_put_char(row(), cell_column(editor.cursor_col), ' ', 7);
+    if (screen_get_char(row(), cell_column(editor.cursor_col)) == GLYPH_HORIZONTAL) return;
+    screen_put_char(row(), cell_column(editor.cursor_col), ' ', ATTR_NORMAL);
 }
 }  // namespace
 
@@ -165,7 +165,7 @@ int16_t editor_autospace_step() {
         backspace();
         return EDITOR_NOTHING;
     case KEY_CTRL_BACKSPACE:
-        if (screen_get_char(row(), cell_column(editor.cursor_col)) == 196) blank_cursor_row();
+        if (screen_get_char(row(), cell_column(editor.cursor_col)) == GLYPH_HORIZONTAL) blank_cursor_row();
         return EDITOR_NOTHING;
     case KEY_ALT_K:
         settings.auto_space = 0;

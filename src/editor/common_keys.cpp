@@ -20,7 +20,7 @@ uint8_t copy_cell(int16_t p) { return screen_get_char(int16_t(editor.cursor_row 
 
 void blank_cursor_row() {
     int16_t row = int16_t(editor.cursor_row + 1);
-    for (int16_t col = 0; col < 79; ++col) screen_put_char(row, col, templates.blank_line[col], 7);
+    for (int16_t col = 0; col < 79; ++col) screen_put_char(row, col, templates.blank_line[col], ATTR_NORMAL);
 }
 
 uint8_t alias_mapped(uint16_t k, bool* mapped) {

@@ -5,14 +5,13 @@
 
 #include "src/editor/autospace_columns.h"
 #include "src/editor/editor_view.h"
+#include "src/morse/morse_sender.h"
 #include "src/screen/screen.h"
 #include "src/shared/editor_state.h"
 #include "src/shared/line_store.h"
-#include "src/shared/settings.h"
 
 namespace {
 
-constexpr uint8_t SEPARATOR_MARK = 196;
 constexpr int16_t RESULT_COLUMN = 54;
 
 void load_line(int16_t n) {
@@ -27,9 +26,6 @@ bool on_screen(int16_t n) { return editor.top_line <= n && n <= editor.top_line 
 
 uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? uint8_t(c - 32) : c; }
 
-// One position per sent cell: 36 in a row for call signs and Text Out, else six groups of five.
-bool line_layout() { return settings.test_mode == 4 || settings.text_out_active != 0; }
-
 }  // namespace
 
 void find_block(int16_t& first, int16_t& last) {
@@ -37,7 +33,7 @@ void find_block(int16_t& first, int16_t& last) {
     first = 0;
     for (int16_t n = cursor; n >= 0; --n) {
         load_line(n);
-        if (editor.line_buffer[0] == SEPARATOR_MARK) {
+        if (editor.line_buffer[0] == GLYPH_HORIZONTAL) {
             first = int16_t(n + 1);
             break;
         }
@@ -45,7 +41,7 @@ void find_block(int16_t& first, int16_t& last) {
     last = editor.last_line;
     for (int16_t n = cursor; n <= editor.last_line; ++n) {
         load_line(n);
-        if (editor.line_buffer[0] == SEPARATOR_MARK) {
+        if (editor.line_buffer[0] == GLYPH_HORIZONTAL) {
             last = int16_t(n - 1);
             break;
         }
@@ -57,7 +53,7 @@ int16_t copy_check_line(const uint8_t* line, int16_t n, int16_t& right) {
     right = 0;
     bool visible = on_screen(n);
     int16_t row = int16_t(n - editor.top_line + 1);
-    bool by_line = line_layout();
+    bool by_line = text_layout();
     int16_t positions = by_line ? 36 : 30;
     for (int16_t i = 0; i < positions; ++i) {
         int16_t b = int16_t(SENT_COLUMN + (by_line ? i : display_column(i)));
@@ -94,11 +90,11 @@ void copy_check_block() {
     if (h < 0) return;  // the document's first block has no header line
     if (on_screen(h)) {
         int16_t row = int16_t(h - editor.top_line + 1);
-        for (int16_t c = 0; c < 10; ++c) screen_put_char(row, int16_t(RESULT_COLUMN + c), SEPARATOR_MARK, ATTR_NORMAL);
+        for (int16_t c = 0; c < 10; ++c) screen_put_char(row, int16_t(RESULT_COLUMN + c), GLYPH_HORIZONTAL, ATTR_NORMAL);
         screen_put_text(row, RESULT_COLUMN, result, ATTR_NORMAL);
     } else {
         load_line(h);
-        std::memset(editor.line_buffer + RESULT_COLUMN, SEPARATOR_MARK, 10);
+        std::memset(editor.line_buffer + RESULT_COLUMN, GLYPH_HORIZONTAL, 10);
         std::memcpy(editor.line_buffer + RESULT_COLUMN, result, std::strlen(result));
         store_line(h);
     }

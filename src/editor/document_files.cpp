@@ -43,9 +43,9 @@ bool may_replace(const char* name) {
 }
 
 int16_t save_failed() {
-    screen_put_text(status_row(), SAVE_LABEL_COLUMN, "F3:Save", 112);
-    screen_put_text(status_row(), MESSAGE_COLUMN, MESSAGE_BLANKS, 7);
-    screen_put_text(status_row(), MESSAGE_COLUMN, "Not saved!", 7);
+    screen_put_text(status_row(), SAVE_LABEL_COLUMN, "F3:Save", ATTR_REVERSE);
+    screen_put_text(status_row(), MESSAGE_COLUMN, MESSAGE_BLANKS, ATTR_NORMAL);
+    screen_put_text(status_row(), MESSAGE_COLUMN, "Not saved!", ATTR_NORMAL);
     return -1;
 }
 }  // namespace
@@ -61,7 +61,7 @@ int16_t document_save() {
     if (!may_replace(name)) return save_failed();
     pc::File* f = pc::file_open(scratch, "w");
     if (!f) return save_failed();
-    screen_put_text(status_row(), SAVE_LABEL_COLUMN, "F3:Save", 7);
+    screen_put_text(status_row(), SAVE_LABEL_COLUMN, "F3:Save", ATTR_NORMAL);
 
     bool written = true;
     uint8_t* line = editor.line_buffer;
@@ -76,8 +76,8 @@ int16_t document_save() {
         pc::file_remove(scratch);
         return save_failed();
     }
-    screen_put_text(status_row(), SAVE_LABEL_COLUMN, "F3:Save", 112);
-    screen_put_text(status_row(), MESSAGE_COLUMN, MESSAGE_BLANKS, 7);
+    screen_put_text(status_row(), SAVE_LABEL_COLUMN, "F3:Save", ATTR_REVERSE);
+    screen_put_text(status_row(), MESSAGE_COLUMN, MESSAGE_BLANKS, ATTR_NORMAL);
     return 0;
 }
 
@@ -103,7 +103,7 @@ void document_load() {
 
     pc::File* f = pc::file_open(settings.txt_file_name, "r");
     if (!f) return;
-    screen_put_text(status_row(), MESSAGE_COLUMN, "Reading file. QRX", 7);
+    screen_put_text(status_row(), MESSAGE_COLUMN, "Reading file. QRX", ATTR_NORMAL);
     while (read_document_line(f, editor.line_buffer) == 0) {
         line_store_put(line_store.xms_handle, editor.line_buffer, 80, line_offset(editor.last_line));
         editor.last_line += 1;
@@ -111,7 +111,7 @@ void document_load() {
     }
     editor.last_line -= 1;
     pc::file_close(f);
-    screen_put_text(status_row(), MESSAGE_COLUMN, MESSAGE_BLANKS, 7);
+    screen_put_text(status_row(), MESSAGE_COLUMN, MESSAGE_BLANKS, ATTR_NORMAL);
     if (editor.last_line < 0) {
         editor.last_line = 0;
         editor.top_line = 0;

@@ -34,8 +34,8 @@ void view_scroll_up() {
         screen_read_line(1, editor.line_buffer);
         store_put(editor.top_line);
     }
-    screen_scroll(1, 0, bottom_row(), 79, 1, 7);
-    screen_put_char(bottom_row(), BAR_COLUMN, 179, 7);
+    screen_scroll(1, 0, bottom_row(), 79, 1, ATTR_NORMAL);
+    screen_put_char(bottom_row(), BAR_COLUMN, GLYPH_VERTICAL, ATTR_NORMAL);
     editor.top_line += 1;
     int16_t incoming = int16_t(editor.top_line + rows - 3);
     if (incoming <= editor.last_line) {
@@ -51,8 +51,8 @@ void view_scroll_down() {
         screen_read_line(bottom_row(), editor.line_buffer);
         store_put(outgoing);
     }
-    screen_scroll(1, 0, bottom_row(), 79, -1, 7);
-    screen_put_char(1, BAR_COLUMN, 179, 7);
+    screen_scroll(1, 0, bottom_row(), 79, -1, ATTR_NORMAL);
+    screen_put_char(1, BAR_COLUMN, GLYPH_VERTICAL, ATTR_NORMAL);
     editor.top_line -= 1;
     if (editor.top_line <= editor.last_line) {
         store_get(editor.top_line);
@@ -100,8 +100,8 @@ void editor_flush_view() {
 
 void editor_redraw_view() {
     int16_t rows = screen.screen_rows;
-    screen_scroll(1, 0, bottom_row(), 39, 0, 7);
-    screen_scroll(1, 41, bottom_row(), 79, 0, 7);
+    screen_scroll(1, 0, bottom_row(), 39, 0, ATTR_NORMAL);
+    screen_scroll(1, 41, bottom_row(), 79, 0, ATTR_NORMAL);
     for (int16_t i = 0; i <= rows - 3; ++i) {
         int16_t line = int16_t(editor.top_line + i);
         if (line > editor.last_line) break;
@@ -119,7 +119,7 @@ void editor_show_position() {
     cursor_hide();
     char text[16];
     std::snprintf(text, sizeof text, "%5d:%2d", cursor_line() + 1, editor.cursor_col + 1);
-    screen_put_text(0, 0, text, 112);
+    screen_put_text(0, 0, text, ATTR_REVERSE);
     cursor_restore();
 }
 
@@ -160,15 +160,15 @@ void editor_begin_test() {
     editor_show_cursor();
     editor.test_first_line = int16_t(editor.top_line + editor.cursor_row);
 
-    for (int16_t i = 0; i < 5; ++i) screen_put_char(1, int16_t(SENT_COLUMN + i), 196, 7);
+    for (int16_t i = 0; i < 5; ++i) screen_put_char(1, int16_t(SENT_COLUMN + i), GLYPH_HORIZONTAL, ATTR_NORMAL);
     char text[16];
     std::snprintf(text, sizeof text, "S%d", settings.speed);
-    screen_put_text(1, SENT_COLUMN, text, 7);
+    screen_put_text(1, SENT_COLUMN, text, ATTR_NORMAL);
 
     time_t now = time_t(pc::calendar_time());
     struct tm local {};
     localtime_r(&now, &local);
     char stamp[12];
     if (std::strftime(stamp, sizeof stamp, "%y%m%d %H%M", &local) == 0) stamp[0] = 0;
-    screen_put_text(1, 66, stamp, 7);
+    screen_put_text(1, 66, stamp, ATTR_NORMAL);
 }

@@ -16,7 +16,7 @@
 namespace {
 constexpr int16_t LAST_POSITION = 35;
 
-bool separator_cell(uint8_t ch) { return ch == 196 || ch == 249; }
+bool separator_cell(uint8_t ch) { return ch == GLYPH_HORIZONTAL || ch == GLYPH_RULE_DOT; }
 
 void move_left() {
     if (editor.cursor_col > 0) {
@@ -69,7 +69,7 @@ void type_character(uint16_t k) {
     if (line > editor.last_line) editor.last_line = line;
     if (line < line_store.document_lines) {
         if (!separator_cell(copy_cell(editor.cursor_col))) {
-            screen_put_char(int16_t(editor.cursor_row + 1), int16_t(editor.cursor_col + COPY_COLUMN), ch, 7);
+            screen_put_char(int16_t(editor.cursor_row + 1), int16_t(editor.cursor_col + COPY_COLUMN), ch, ATTR_NORMAL);
         }
         if (editor.cursor_col < LAST_POSITION) {
             editor.cursor_col += 1;
@@ -84,7 +84,7 @@ void backspace() {
     move_left();
     editor_show_cursor();
     if (separator_cell(copy_cell(editor.cursor_col))) return;
-    screen_put_char(int16_t(editor.cursor_row + 1), int16_t(editor.cursor_col + COPY_COLUMN), ' ', 7);
+    screen_put_char(int16_t(editor.cursor_row + 1), int16_t(editor.cursor_col + COPY_COLUMN), ' ', ATTR_NORMAL);
 }
 }  // namespace
 

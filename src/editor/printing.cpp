@@ -14,9 +14,6 @@ namespace {
 constexpr int16_t PRINTING_COLUMN = 58;
 constexpr int16_t WINDOW_ROW = 10;
 constexpr int16_t WINDOW_COL = 10;
-constexpr uint8_t BAR = 179;
-constexpr uint8_t SEPARATOR = 196;
-constexpr uint8_t SEPARATOR_DOT = 249;
 
 // Row 1 of the print window for fault kinds 1 to 5.
 const char* const FAULT_TEXTS[5] = {
@@ -52,15 +49,15 @@ int read_one_key() {
 
 uint8_t printed_as(uint8_t c) {
     switch (c) {
-    case BAR: return '|';
-    case SEPARATOR: return '-';
-    case SEPARATOR_DOT: return '*';
+    case GLYPH_VERTICAL: return '|';
+    case GLYPH_HORIZONTAL: return '-';
+    case GLYPH_RULE_DOT: return '*';
     default: return c;
     }
 }
 
-void show_printing() { screen_put_text(status_row(), PRINTING_COLUMN, "Printing (ESC:Abort)", 112); }
-void clear_printing() { screen_put_text(status_row(), PRINTING_COLUMN, "                    ", 7); }
+void show_printing() { screen_put_text(status_row(), PRINTING_COLUMN, "Printing (ESC:Abort)", ATTR_REVERSE); }
+void clear_printing() { screen_put_text(status_row(), PRINTING_COLUMN, "                    ", ATTR_NORMAL); }
 
 // Lines from..to of the store as printed lines; false when the user aborted.
 bool print_lines(int32_t from, int32_t to) {
@@ -78,8 +75,8 @@ void finish_run(bool completed) {
     clear_printing();
     if (!completed) return;
     int16_t win = main_screen.print_window;
-    window_put_text(win, 1, 1, "Print completed. ", 112);
-    window_put_text(win, 2, 1, "  Hit Any Key.   ", 112);
+    window_put_text(win, 1, 1, "Print completed. ", ATTR_REVERSE);
+    window_put_text(win, 2, 1, "  Hit Any Key.   ", ATTR_REVERSE);
     window_show(win, WINDOW_ROW, WINDOW_COL);
     drain_keys();
     read_one_key();
@@ -89,8 +86,8 @@ void finish_run(bool completed) {
 
 int16_t printer_error_prompt(int16_t kind) {
     int16_t win = main_screen.print_window;
-    window_put_text(win, 1, 1, FAULT_TEXTS[kind - 1], 112);
-    window_put_text(win, 2, 1, ABORT_QUESTION, 112);
+    window_put_text(win, 1, 1, FAULT_TEXTS[kind - 1], ATTR_REVERSE);
+    window_put_text(win, 2, 1, ABORT_QUESTION, ATTR_REVERSE);
     window_show(win, WINDOW_ROW, WINDOW_COL);
     drain_keys();
     int c = read_one_key();

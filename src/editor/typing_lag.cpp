@@ -27,7 +27,7 @@ int16_t typed_before_cursor() {
     int16_t k = int16_t(editor.top_line + editor.cursor_row - editor.test_first_line);
     int16_t col = editor.cursor_col;
     if (settings.auto_space) return int16_t(k * 30 + col);
-    if (settings.test_mode == 4 || settings.text_out_active) return int16_t(k * 36 + col);
+    if (text_layout()) return int16_t(k * 36 + col);
     return int16_t(k * 30 + col - col / 6);  // the gap columns of the plain variant do not count
 }
 
@@ -55,12 +55,12 @@ void lag_show_average() {
     int16_t h = int16_t(editor.test_first_line - 1);
     if (editor.top_line <= h && h <= editor.top_line + screen.screen_rows - 3) {
         int16_t row = int16_t(h - editor.top_line + 1);
-        for (int16_t c = 0; c < 5; ++c) screen_put_char(row, int16_t(AVERAGE_COLUMN + c), 196, ATTR_NORMAL);
+        for (int16_t c = 0; c < 5; ++c) screen_put_char(row, int16_t(AVERAGE_COLUMN + c), GLYPH_HORIZONTAL, ATTR_NORMAL);
         screen_put_text(row, AVERAGE_COLUMN, text, ATTR_NORMAL);
     } else {
         uint32_t offset = uint32_t(uint16_t(h)) * 80u;
         line_store_get(line_store.xms_handle, editor.line_buffer, 80, offset);
-        std::memset(editor.line_buffer + AVERAGE_COLUMN, 196, 5);
+        std::memset(editor.line_buffer + AVERAGE_COLUMN, GLYPH_HORIZONTAL, 5);
         std::memcpy(editor.line_buffer + AVERAGE_COLUMN, text, std::strlen(text));
         line_store_put(line_store.xms_handle, editor.line_buffer, 80, offset);
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "src/morse/morse_sender_internal.h"
 #include "src/morse/morse_table.h"
 #include "src/morse/tone.h"
 #include "src/screen/screen.h"
@@ -14,23 +15,6 @@ MorseSender morse_sender;
 
 namespace {
 MorseSender& ms = morse_sender;
-
-enum : int16_t {
-    SEND_FETCH = 0,
-    SEND_CHARACTER = 1,
-    SEND_CHAR_GAP = 2,
-    SEND_CLOSING_WORD_GAP = 3,
-    SEND_CLOSING_CHAR_GAP = 4,
-    SEND_SPACE = 5,
-};
-
-enum : int16_t {
-    ELEMENT_IDLE = 0,
-    ELEMENT_DOT = 1,
-    ELEMENT_DOT_GAP = 2,
-    ELEMENT_DASH = 3,
-    ELEMENT_DASH_GAP = 4,
-};
 
 // Counts one more tick up to limit; at the limit the count starts again and -1 is returned.
 int16_t count_step(int16_t& count, int32_t limit) {
@@ -49,8 +33,6 @@ uint8_t text_at(const char* text, int16_t pos) {
     return uint8_t(text[pos]);
 }
 
-bool text_layout() { return settings.test_mode == 4 || settings.text_out_active != 0; }
-
 // Screen row of a document line, or -1 when the line is not on screen.
 int16_t screen_row_of(int16_t line) {
     if (line < editor.top_line || line > editor.top_line + screen.screen_rows - 3) return -1;
@@ -62,7 +44,7 @@ void mask_again(int16_t k) {
     int16_t line = 0, column = 0;
     sent_text_place(k, line, column);
     int16_t row = screen_row_of(line);
-    if (row >= 0 && sent_text.text[k] != ' ') screen_put_char(row, column, '*', 0x07);
+    if (row >= 0 && sent_text.text[k] != ' ') screen_put_char(row, column, '*', ATTR_NORMAL);
 }
 
 void show_character(int16_t show_mode) {
@@ -72,13 +54,13 @@ void show_character(int16_t show_mode) {
     sent_text_place(k, line, column);
     int16_t row = screen_row_of(line);
     switch (show_mode) {
-    case 1:
-        if (row >= 0 && ch != ' ') screen_put_char(row, column, '*', 0x0F);
+    case MASK_INDICATIVE:
+        if (row >= 0 && ch != ' ') screen_put_char(row, column, '*', ATTR_BRIGHT);
         break;
-    case 2:
-    case 3:
+    case MASK_PARTIAL:
+    case MASK_NONE:
         if (row >= 0) {
-            screen_put_char(row, column, ch, 0x0F);
+            screen_put_char(row, column, ch, ATTR_BRIGHT);
         } else {
             uint32_t offset = uint32_t(line) * 80u;
             line_store_get(line_store.xms_handle, editor.line_buffer, 80, offset);
@@ -86,9 +68,9 @@ void show_character(int16_t show_mode) {
             line_store_put(line_store.xms_handle, editor.line_buffer, 80, offset);
         }
         break;
-    case 4:
+    case MASK_ONE_SHOT:
         if (k - settings.mask_length >= 0) mask_again(int16_t(k - settings.mask_length));
-        if (row >= 0) screen_put_char(row, column, ch, 0x0F);
+        if (row >= 0) screen_put_char(row, column, ch, ATTR_BRIGHT);
         break;
     default:
         break;
@@ -191,7 +173,7 @@ int16_t send_step(const char* text, int16_t word_gap_at_end, int16_t show_mode) 
         case SEND_SPACE:
             if (word_gap_step() == 0) return 0;
             ms.send_state = SEND_FETCH;
-            if (show_mode == 4 && text_layout() && ms.sent_count - settings.mask_length >= 0)
+            if (show_mode == MASK_ONE_SHOT && text_layout() && ms.sent_count - settings.mask_length >= 0)
                 mask_again(int16_t(ms.sent_count - settings.mask_length));
             ++ms.sent_count;
             break;
@@ -201,6 +183,8 @@ int16_t send_step(const char* text, int16_t word_gap_at_end, int16_t show_mode) 
         }
     }
 }
+
+bool text_layout() { return settings.test_mode == TEST_MODE_RUFZ_REAL || settings.text_out_active != 0; }
 
 void sent_text_place(int16_t k, int16_t& line, int16_t& column) {
     if (text_layout()) {

@@ -8,6 +8,17 @@ constexpr uint8_t ATTR_NORMAL = 0x07;
 constexpr uint8_t ATTR_REVERSE = 0x70;
 constexpr uint8_t ATTR_BRIGHT = 0x0F;
 
+// Code page 437 line characters: the bar between copy and sent text (and the sides of a window
+// frame), the rule of a separator line (and the top and bottom of a frame), the dot in the
+// separator's gap columns, and the four corners of a frame.
+constexpr uint8_t GLYPH_VERTICAL = 179;
+constexpr uint8_t GLYPH_HORIZONTAL = 196;
+constexpr uint8_t GLYPH_RULE_DOT = 249;
+constexpr uint8_t GLYPH_TOP_LEFT = 218;
+constexpr uint8_t GLYPH_TOP_RIGHT = 191;
+constexpr uint8_t GLYPH_BOTTOM_LEFT = 192;
+constexpr uint8_t GLYPH_BOTTOM_RIGHT = 217;
+
 struct ScreenGeometry {
     int16_t screen_rows = 25;
     int16_t screen_columns = 80;

@@ -83,16 +83,16 @@ void window_set_row_attr(int16_t win, int16_t row, uint8_t attr) {
 
 void window_draw_frame(int16_t win, int16_t top, int16_t left, int16_t bottom, int16_t right, uint8_t attr) {
     if (!valid(win)) return;
-    window_put_cell(win, top, left, 218, attr);
-    for (int16_t c = int16_t(left + 1); c <= right - 1; ++c) window_put_cell(win, top, c, 196, attr);
-    window_put_cell(win, top, right, 191, attr);
+    window_put_cell(win, top, left, GLYPH_TOP_LEFT, attr);
+    for (int16_t c = int16_t(left + 1); c <= right - 1; ++c) window_put_cell(win, top, c, GLYPH_HORIZONTAL, attr);
+    window_put_cell(win, top, right, GLYPH_TOP_RIGHT, attr);
     for (int16_t r = int16_t(top + 1); r <= bottom - 1; ++r) {
-        window_put_cell(win, r, left, 179, attr);
-        window_put_cell(win, r, right, 179, attr);
+        window_put_cell(win, r, left, GLYPH_VERTICAL, attr);
+        window_put_cell(win, r, right, GLYPH_VERTICAL, attr);
     }
-    window_put_cell(win, bottom, left, 192, attr);
-    for (int16_t c = int16_t(left + 1); c <= right - 1; ++c) window_put_cell(win, bottom, c, 196, attr);
-    window_put_cell(win, bottom, right, 217, attr);
+    window_put_cell(win, bottom, left, GLYPH_BOTTOM_LEFT, attr);
+    for (int16_t c = int16_t(left + 1); c <= right - 1; ++c) window_put_cell(win, bottom, c, GLYPH_HORIZONTAL, attr);
+    window_put_cell(win, bottom, right, GLYPH_BOTTOM_RIGHT, attr);
 }
 
 // Saves the screen under the window on every show, then draws the content plane.

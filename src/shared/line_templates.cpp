@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "src/screen/screen.h"
 #include "src/shared/editor_state.h"
 
 LineTemplates templates;
@@ -10,11 +11,11 @@ LineTemplates templates;
 // gap column of the copy groups.
 void build_line_templates() {
     std::memset(templates.blank_line, ' ', 79);
-    templates.blank_line[BAR_COLUMN] = 179;
+    templates.blank_line[BAR_COLUMN] = GLYPH_VERTICAL;
     templates.blank_line[79] = 0;
 
-    std::memset(templates.separator_line, 196, 79);
-    for (int col = 1; col <= 37; col += 6) templates.separator_line[col] = 249;
-    templates.separator_line[BAR_COLUMN] = 179;
+    std::memset(templates.separator_line, GLYPH_HORIZONTAL, 79);
+    for (int col = 1; col <= 37; col += 6) templates.separator_line[col] = GLYPH_RULE_DOT;
+    templates.separator_line[BAR_COLUMN] = GLYPH_VERTICAL;
     templates.separator_line[79] = 0;
 }

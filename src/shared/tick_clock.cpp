@@ -5,25 +5,14 @@
 TickClock tick_clock;
 
 namespace {
-// The wait sleeps through most of the tick and polls only its end. Sleeps of a millisecond or
-// more wake late now and then (the processor idles deeper, a virtual machine's more so), short
-// ones are punctual: so a long sleep stops well before the end, short sleeps close in, and the
-// last stretch is polled.
-constexpr int64_t kPollNs = 40000;         // polled without a pause
-constexpr int64_t kShortSleepNs = 250000;  // the longest of the short sleeps
-constexpr int64_t kLongSleepMarginNs = 1000000;
-// Never sleep so long that the 16-bit reading could wrap between two readings (27.5 ms in mode 3).
+// The wait idles in one go to a little short of the tick's last counter step and polls only
+// that: the machine counts a late wake-up as on time, so no sleep needs to stop early. It never
+// idles past the step, or the next tick's start reading would come that much after it and the
+// tick, which carries nothing over, would lose a clock. 2 us covers the up to one clock by which
+// the reading trails the counter and the reading's own bus cycles.
+constexpr int64_t kShortOfStepNs = 2000;
+// Never idle so long that the 16-bit reading could wrap between two readings (27.5 ms in mode 3).
 constexpr int64_t kMaxIdleNs = 10000000;
-
-int64_t sleep_for(int64_t remaining_ns) {
-    if (remaining_ns <= kPollNs) return 0;
-    if (remaining_ns > kLongSleepMarginNs + kShortSleepNs) {
-        int64_t sleep = remaining_ns - kLongSleepMarginNs;
-        return sleep < kMaxIdleNs ? sleep : kMaxIdleNs;
-    }
-    int64_t sleep = remaining_ns - kPollNs;
-    return sleep < kShortSleepNs ? sleep : kShortSleepNs;
-}
 }  // namespace
 
 uint16_t read_timer_count() {
@@ -56,8 +45,8 @@ void tick_wait() {
         if (tick_clock.tick_elapsed >= tick_clock.tick_length) return;
         // A step lasts timer_mode_factor / PIT_STEP_RATE seconds.
         int64_t remaining = int64_t(tick_clock.tick_length - tick_clock.tick_elapsed);
-        int64_t ns = remaining * tick_clock.timer_mode_factor * 1000000000 / PIT_STEP_RATE;
-        if (int64_t sleep = sleep_for(ns)) pc::idle(uint32_t(sleep));
+        int64_t ns = remaining * tick_clock.timer_mode_factor * 1000000000 / PIT_STEP_RATE - kShortOfStepNs;
+        if (ns > 0) pc::idle(uint32_t(ns < kMaxIdleNs ? ns : kMaxIdleNs));
     }
 }
 

@@ -8,27 +8,14 @@
 #include "src/shared/tick_clock.h"
 #include "src/startup/main_screen.h"
 #include "src/startup/menu.h"
+#include "src/training/test_series.h"
 #include "src/training/text_out_series.h"
 #include "src/training/timed_test.h"
 
 MainLoopState main_loop_state;
 
 void run_test_series(int16_t (*run_test)()) {
-    for (;;) {
-        int16_t result = run_test();
-        if (result == 0) {
-            int16_t next = int16_t(settings.speed + 10);
-            if (next > 1000) {
-                settings.speed = 1000;
-                return;
-            }
-            settings.speed = next;
-        } else if (result == 1) {
-            if (settings.speed > 1000) settings.speed = 1000;
-            return;
-        } else if (result == -2) {
-            settings.speed = int16_t(settings.speed - 10 < 50 ? 50 : settings.speed - 10);
-        }
+    while (series_after_test(run_test()) == SERIES_GOES_ON) {
     }
 }
 

@@ -8,6 +8,7 @@
 #include "src/morse/morse_table.h"
 #include "src/screen/screen.h"
 #include "src/screen/windows.h"
+#include "src/shared/editor_state.h"
 #include "src/shared/line_templates.h"
 #include "src/shared/main_screen_state.h"
 #include "src/shared/settings.h"
@@ -124,7 +125,7 @@ void draw_main_screen() {
     screen_put_text(row, 28, "F4:Sprt/Save", ATTR_REVERSE);
     screen_put_text(row, 41, "F5:Err", ATTR_REVERSE);
     if (settings.sound_board_present) screen_put_text(row, 48, "F7,F8:Vol", ATTR_REVERSE);
-    for (int16_t r = 1; r <= screen.screen_rows - 2; ++r) screen_put_char(r, 40, 179, ATTR_NORMAL);
+    for (int16_t r = 1; r <= screen.screen_rows - 2; ++r) screen_put_char(r, BAR_COLUMN, GLYPH_VERTICAL, ATTR_NORMAL);
     read_settings_file();
     apply_key_alias();
     show_auto_space();

@@ -207,7 +207,7 @@ void set_key_alias() {
 
 void start_test_series() {
     if (document_full()) return;
-    if (settings.test_mode == 4) settings.auto_space = 0;
+    if (settings.test_mode == TEST_MODE_RUFZ_REAL) settings.auto_space = 0;
     menu_state.redraw = -1;
     close_menu(MENU_TEST);
 }
@@ -235,7 +235,7 @@ void enter_item() {
     case 3: save_as(); break;
     case 4: quit_dialogue(); break;
     case 5: step_test_kind(1); m.redraw = -1; break;
-    case 6: settings.speed = typed_value(6, 4, 50, 1000); m.redraw = -1; break;
+    case 6: settings.speed = typed_value(6, 4, SPEED_MIN, SPEED_MAX); m.redraw = -1; break;
     case 7: step_mask(1); m.redraw = -1; break;
     case 8:
         settings.tone_hz = typed_value(8, 4, 1, 9999);
@@ -267,7 +267,7 @@ void step_item(int16_t step) {
     MenuState& m = menu_state;
     switch (m.selected) {
     case 5: step_test_kind(step); break;
-    case 6: settings.speed = clamp(settings.speed + step * 10, 50, 1000); break;
+    case 6: settings.speed = clamp(settings.speed + step * SPEED_STEP, SPEED_MIN, SPEED_MAX); break;
     case 7: step_mask(step); break;
     case 8:
         settings.tone_hz = clamp(settings.tone_hz + step * 10, 10, 9999);
@@ -336,11 +336,11 @@ void act_on_key(uint16_t k) {
         if (!settings.alt_function_keys) close_menu(MENU_QUIT);
         return;
     case KEY_ALT_F9:
-        settings.speed = clamp(settings.speed - 10, 50, 1000);
+        settings.speed = clamp(settings.speed - SPEED_STEP, SPEED_MIN, SPEED_MAX);
         menu_state.redraw = -1;
         return;
     case KEY_ALT_F10:
-        settings.speed = clamp(settings.speed + 10, 50, 1000);
+        settings.speed = clamp(settings.speed + SPEED_STEP, SPEED_MIN, SPEED_MAX);
         menu_state.redraw = -1;
         return;
     default: break;

@@ -26,7 +26,7 @@ constexpr int16_t INFO_ROW = 4, HELP_ROW = 11, WINDOW_COL = 47;
 constexpr int16_t THREE_WORDS_LENGTH = 15;  // letters of three groups of five
 constexpr int16_t THREE_WORDS_CUT = 17;     // three groups with their two blanks
 constexpr int16_t CALLSIGN_MODE = 4;        // Rufz(Real)
-constexpr int16_t RISE_START = 240, FALL_START = 1000, SPEED_STEP = 20, REPEATS = 10;
+constexpr int16_t RISE_START = 240, FALL_START = 1000, AUTO_SPEED_STEP = 20, REPEATS = 10;
 
 int16_t info() { return main_screen.hsm_info_window; }
 int16_t help() { return main_screen.hsm_help_window; }
@@ -159,7 +159,7 @@ void after_sending() {
     switch (p.auto_mode) {
     case 1:
     case 2:
-        settings.hsm_speed = int16_t(settings.hsm_speed + SPEED_STEP);
+        settings.hsm_speed = int16_t(settings.hsm_speed + AUTO_SPEED_STEP);
         if (settings.hsm_speed > FALL_START) {
             settings.hsm_speed = RISE_START;
             next = true;
@@ -167,7 +167,7 @@ void after_sending() {
         break;
     case 3:
     case 4:
-        settings.hsm_speed = int16_t(settings.hsm_speed - SPEED_STEP);
+        settings.hsm_speed = int16_t(settings.hsm_speed - AUTO_SPEED_STEP);
         if (settings.hsm_speed < RISE_START) {
             settings.hsm_speed = FALL_START;
             next = true;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "src/editor/editor_view.h"
+#include "src/morse/morse_sender.h"
 #include "src/screen/screen.h"
 #include "src/shared/editor_state.h"
 #include "src/shared/line_store.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-bool masked(int16_t final) { return final == 0 && settings.mask_mode != 3; }
+bool masked(int16_t final) { return final == 0 && settings.mask_mode != MASK_NONE; }
 
 // Writes length characters (a group is also NUL-terminated) at a document line and column: on the screen when the line is in
 // view (the screen is the editor's copy of those lines), else through the line store. false
@@ -27,8 +28,8 @@ bool put_sent(int16_t line, int16_t column, const char* chars, int16_t length) {
     if (editor.top_line <= line && line <= editor.top_line + screen.screen_rows - 3) {
         if (editor.last_line < line) editor.last_line = line;
         int16_t row = int16_t(line - editor.top_line + 1);
-        if (length == 1) screen_put_char(row, column, uint8_t(chars[0]), 7);
-        else screen_put_text(row, column, chars, 7);
+        if (length == 1) screen_put_char(row, column, uint8_t(chars[0]), ATTR_NORMAL);
+        else screen_put_text(row, column, chars, ATTR_NORMAL);
         return true;
     }
     uint32_t offset = uint32_t(uint16_t(line)) * 80u;
@@ -87,7 +88,7 @@ void place_sent_text(int16_t final) {
     }
     sent_text.send_position = 0;
     if (!timed_test.block_open) return;
-    if (settings.test_mode == 4 || settings.text_out_active) place_characters(final);
+    if (text_layout()) place_characters(final);
     else place_groups(final);
     sent_text.send_position = 0;
 }

@@ -35,9 +35,9 @@ void draw_callsign(char* buffer) {
 
 void test_character_range(int16_t& lo, int16_t& hi) {
     switch (settings.test_mode) {
-    case 0: lo = 0; hi = 25; break;   // A to Z
-    case 1: lo = 26; hi = 35; break;  // 0 to 9
-    case 2: lo = 0; hi = 40; break;   // letters, figures and / ? , . =
+    case TEST_MODE_LETTER: lo = 0; hi = 25; break;  // A to Z
+    case TEST_MODE_NUMBER: lo = 26; hi = 35; break; // 0 to 9
+    case TEST_MODE_MIX: lo = 0; hi = 40; break;     // letters, figures and / ? , . =
     default: lo = 0; hi = 36; break;  // letters, figures and /
     }
 }
@@ -49,7 +49,7 @@ void generate_test_text() {
         return;
     }
     seed_random();
-    if (settings.test_mode == 4) {
+    if (settings.test_mode == TEST_MODE_RUFZ_REAL) {
         generate_callsigns();
         return;
     }

@@ -172,14 +172,14 @@ void text_out_fill() {
     if (!text_out.text_out_stream) return;
     text_out.text_budget = 10 * int32_t(settings.speed) * (2 * settings.text_out_duration - 1);
     switch (settings.text_out_order) {
-    case 0: fill_in_order(); break;
-    case 1: {
+    case ORDER_NORMAL: fill_in_order(); break;
+    case ORDER_RANDOM: {
         int32_t length = file_length();
         if (length != -1) random_seek(length);
         fill_in_order();
         break;
     }
-    case 2: fill_scrambled(); break;
+    case ORDER_SCRAMBLE: fill_scrambled(); break;
     default: break;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "src/shared/result_codes.h"
 #include "src/shared/settings.h"
+#include "src/training/test_series.h"
 #include "src/training/text_out.h"
 #include "src/training/timed_test.h"
 
@@ -15,20 +16,7 @@ void run_text_out(const char* file_name) {
     bool running = text_is_usable() == 0;
     while (running) {
         int16_t result = run_timed_test();
-        if (result == TEST_FASTER) {
-            settings.speed = int16_t(settings.speed + 10);
-            if (settings.speed > 1000) {
-                settings.speed = 1000;
-                running = false;
-            }
-        } else if (result == TEST_END) {
-            if (settings.speed > 1000) settings.speed = 1000;
-            running = false;
-        } else if (result == TEST_SLOWER) {
-            settings.speed = int16_t(settings.speed - 10 < 50 ? 50 : settings.speed - 10);
-        } else if (result == TEST_TEXT_OUT_END) {
-            running = false;
-        }
+        running = result != TEST_TEXT_OUT_END && series_after_test(result) == SERIES_GOES_ON;
     }
     pc::file_close(text_out.text_out_stream);
     text_out.text_out_stream = nullptr;

@@ -26,9 +26,9 @@ namespace {
 const char* preamble_string() {
     if (settings.text_out_active) return "HRHRHR";
     switch (settings.test_mode) {
-    case 0: return "OOOOO";
-    case 1: return "00000";
-    case 2: return "MMMMM";
+    case TEST_MODE_LETTER: return "OOOOO";
+    case TEST_MODE_NUMBER: return "00000";
+    case TEST_MODE_MIX: return "MMMMM";
     default: return "RRRRR";
     }
 }
@@ -62,7 +62,7 @@ bool send_test_part(const char* text) {
 }
 
 void send_test_text() {
-    if (settings.test_mode == 4 || settings.text_out_active) {
+    if (text_layout()) {
         send_test_part(sent_text.text);
         return;
     }

@@ -56,14 +56,18 @@ TEST(WavFile, HeaderCountsTheDataWhileTheFileGrows) {
     std::filesystem::remove(path);
 }
 
-TEST(WavOutput, RendersTheStreamInRealTimeAndFlushesItAtTheEnd) {
+TEST(WavOutput, RendersTheStreamInRealTimeByTheEmulatedClockAndFlushesItAtTheEnd) {
     std::string path = temp_path("morz-wav-out");
-    auto t0 = std::chrono::steady_clock::now();
-    auto clock = [t0] {
+    // The emulated clock trails the host's by more than the latency: a file kept by the host
+    // clock would render each write's frame before the write arrives.
+    constexpr uint64_t kLagNs = 2 * pc::audio::kOutputLatencyNs;
+    auto t0 = std::chrono::steady_clock::now() - std::chrono::nanoseconds(kLagNs);
+    auto host = [t0] {
         return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count());
     };
+    auto clock = [host] { return host() - kLagNs; };
     std::vector<std::string> printed;
-    auto out = pc::audio::open_audio_output(("wav:" + path).c_str(), clock,
+    auto out = pc::audio::open_audio_output(("wav:" + path).c_str(), {host, clock},
                                             [&](const std::string& s) { printed.push_back(s); });
     ASSERT_EQ(out->describe(), "wav:" + path);
     out->post(0x43, 0xB6, clock());
@@ -96,17 +100,17 @@ TEST(AudioOutput, ChoicesOfMorzAudio) {
     auto clock = [] { return uint64_t(0); };
     std::vector<std::string> printed;
     auto print = [&](const std::string& s) { printed.push_back(s); };
-    EXPECT_EQ(pc::audio::open_audio_output("none", clock, print)->describe(), "none");
+    EXPECT_EQ(pc::audio::open_audio_output("none", {clock, clock}, print)->describe(), "none");
     EXPECT_TRUE(printed.empty());
-    EXPECT_EQ(pc::audio::open_audio_output("wav:/nonexistent-dir/x.wav", clock, print)->describe(), "none");
+    EXPECT_EQ(pc::audio::open_audio_output("wav:/nonexistent-dir/x.wav", {clock, clock}, print)->describe(), "none");
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_NE(printed[0].find("runs silent"), std::string::npos);
     printed.clear();
-    EXPECT_EQ(pc::audio::open_audio_output("loud", clock, print)->describe(), "none");
+    EXPECT_EQ(pc::audio::open_audio_output("loud", {clock, clock}, print)->describe(), "none");
     EXPECT_EQ(printed.size(), 1u);
     printed.clear();
     // auto: a real device or one line saying the program runs silent.
-    auto out = pc::audio::open_audio_output(nullptr, clock, print);
+    auto out = pc::audio::open_audio_output(nullptr, {clock, clock}, print);
     if (out->describe() == "none") {
         EXPECT_EQ(printed.size(), 1u);
     } else {

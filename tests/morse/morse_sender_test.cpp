@@ -2,6 +2,8 @@
 
 #include "tests/morse/sender_fixture.h"
 
+#include "src/morse/morse_sender_internal.h"
+
 TEST_F(SenderTest, TickCountsOfTexts) {
     struct Case {
         const char* text;
@@ -38,8 +40,8 @@ TEST_F(SenderTest, TickCountsOfTexts) {
         }
         EXPECT_FALSE(tone());
         // Idle again: every counter back at 0.
-        EXPECT_EQ(morse_sender.send_state, 0);
-        EXPECT_EQ(morse_sender.element_state, 0);
+        EXPECT_EQ(morse_sender.send_state, SEND_FETCH);
+        EXPECT_EQ(morse_sender.element_state, ELEMENT_IDLE);
         EXPECT_EQ(morse_sender.text_position, 0);
         EXPECT_EQ(morse_sender.dot_count + morse_sender.dash_count + morse_sender.char_gap_count +
                       morse_sender.word_gap_count + morse_sender.element_bit_count,
@@ -146,9 +148,9 @@ TEST_F(SenderTest, AbandonSilencesAndTheNextTextStartsAtItsBeginning) {
     ASSERT_TRUE(tone());
     send_abandon();
     EXPECT_FALSE(tone());
-    EXPECT_EQ(morse_sender.send_state, 0);
+    EXPECT_EQ(morse_sender.send_state, SEND_FETCH);
     EXPECT_EQ(morse_sender.text_position, 0);
-    EXPECT_EQ(morse_sender.element_state, 0);
+    EXPECT_EQ(morse_sender.element_state, ELEMENT_IDLE);
     EXPECT_EQ(morse_sender.element_bits, 0);
     EXPECT_EQ(morse_sender.dash_count, 0);
     SendTrace t = send("E", 0);

@@ -73,13 +73,19 @@ TEST(TickClock, ReadingsThatWrapAddTheSmallDifference) {
     EXPECT_NEAR(f.ticks_ns(50, 100), 100 * 47727 / 2386360.0 * 1e9, 1e6);  // a lost wrap costs 27 ms
 }
 
-TEST(TickClock, WaitSleepsMostOfTheTickInsteadOfPolling) {
+TEST(TickClock, WaitIdlesToJustShortOfTheEndAndPollsOnlyThat) {
     ClockFixture f;
-    tick_set_speed(200);
-    uint64_t latches = f.m.counter0_latches;
-    tick_start();
-    tick_wait();
-    EXPECT_LT(f.m.counter0_latches - latches, 60u);  // 5 ms polled at 3 us a reading would be ~1700
+    // Readings of one tick: the start, one before the idle, one or two polling its last 2 us
+    // (3 us a reading here); at speed 1 the idles are cut short before the reading could wrap.
+    const std::pair<int16_t, uint64_t> cases[] = {{200, 4}, {1000, 4}, {2000, 4}, {1, 104}};
+    for (auto [cpm, most] : cases) {
+        tick_set_speed(cpm);
+        uint64_t latches = f.m.counter0_latches;
+        tick_start();
+        tick_wait();
+        EXPECT_LE(f.m.counter0_latches - latches, most) << cpm;
+        EXPECT_GE(f.m.counter0_latches - latches, cpm == 1 ? 1e9 / 27.5e6 : 3) << cpm;
+    }
 }
 
 TEST(Calibration, FindsTheModeOfCounterZero) {

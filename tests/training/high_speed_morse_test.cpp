@@ -91,7 +91,7 @@ TEST(HighSpeedMorse, WordRepeatedWithPauseTypedBackAndLeft) {
     // Left: the tone off, the screen under the windows back, the sender idle.
     EXPECT_FALSE(m.keyed());
     EXPECT_EQ(screen_text(10, 50, 16), "under the window");
-    EXPECT_EQ(morse_sender.send_state, 0);
+    EXPECT_EQ(morse_sender.send_state, SEND_FETCH);
     EXPECT_EQ(morse_sender.text_position, 0);
     EXPECT_EQ(end_row, 3);
     EXPECT_EQ(end_col, 12);

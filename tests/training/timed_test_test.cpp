@@ -249,7 +249,7 @@ TEST(TimedTestEsc, InTheTickThatEndsAGroupStopsTheSending) {
             User::idle(ns);
             // The closing word gap of the first group has one tick left: Esc comes in it.
             bool text_begun = !tests.empty() && tests[0].text_ns != 0;
-            if (!pressed && text_begun && morse_sender.sent_count == 5 && morse_sender.send_state == 3 &&
+            if (!pressed && text_begun && morse_sender.sent_count == 5 && morse_sender.send_state == SEND_CLOSING_WORD_GAP &&
                 morse_sender.word_gap_count == (settings.word_space - 1) * 6) {
                 key(ESC);
                 pressed = true;

@@ -1,0 +1,44 @@
+#include "pc/devices/emulated_clock.h"
+
+namespace pc {
+
+// The host clock never goes back; a reading before the last one counts as no time.
+void EmulatedClock::move_host(uint64_t host_ns) {
+    if (host_ns > host_) host_ = host_ns;
+}
+
+void EmulatedClock::step(uint64_t host_ns) {
+    uint64_t before = host_;
+    move_host(host_ns);
+    uint64_t d = host_ - before;
+    set_now(now() + (d < step_bound_ns_ ? d : step_bound_ns_));
+    check_lag();
+}
+
+uint64_t EmulatedClock::idle(uint64_t ns) {
+    idle_end_ = now() + ns;
+    return idle_end_;
+}
+
+void EmulatedClock::woke(uint64_t host_ns) {
+    move_host(host_ns);
+    // Only a sleep cut short (by a signal) ends before the idle does: it counts up to the host.
+    set_now(idle_end_ < host_ ? idle_end_ : host_);
+    check_lag();
+}
+
+void EmulatedClock::catch_up(uint64_t host_ns) {
+    move_host(host_ns);
+    set_now(host_);
+}
+
+void EmulatedClock::check_lag() {
+    uint64_t lag = host_ - now();
+    if (lag > largest_lag_) largest_lag_ = lag;
+    if (lag <= budget_ns_) return;
+    ++drops_;
+    dropped_ns_ += lag;
+    set_now(host_);
+}
+
+}  // namespace pc

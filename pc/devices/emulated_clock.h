@@ -1,0 +1,57 @@
+// The emulated clock: it runs at the host clock's rate from the same origin, but time the host
+// did not give the program does not count. An idle moves it on by exactly the time asked for,
+// however late the host wakes; between idles one step (the time between two calls into the
+// machine) counts for at most a bound shorter than one clock of the timer chip. The host time
+// left uncounted is the lag: the next idles pay it back (an idle shorter than the lag does not
+// sleep), so the emulated clock never runs ahead of the host's. A lag beyond the budget (what
+// the sound can still absorb) is dropped: the emulated clock jumps to the host's.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+namespace pc {
+
+class EmulatedClock {
+public:
+    static constexpr uint64_t kStepBoundNs = 500;
+
+    explicit EmulatedClock(uint64_t step_bound_ns = kStepBoundNs) : step_bound_ns_(step_bound_ns) {}
+
+    // Emulated nanoseconds from power-on; any thread may read it.
+    uint64_t now() const { return now_.load(std::memory_order_relaxed); }
+    // The rest is for the machine's own thread.
+    uint64_t host() const { return host_; }
+    uint64_t lag() const { return host_ - now(); }
+
+    // A call into the machine at host time host_ns.
+    void step(uint64_t host_ns);
+    // An idle of ns: moves the emulated clock on and returns the host time to sleep until (the
+    // host has nothing to sleep when its clock is already there); then woke() with the host time.
+    uint64_t idle(uint64_t ns);
+    void woke(uint64_t host_ns);
+    // A wait for the outside world (a key) that ended at host time host_ns: all of it counts.
+    void catch_up(uint64_t host_ns);
+
+    void set_budget(uint64_t ns) { budget_ns_ = ns; }
+    uint64_t budget() const { return budget_ns_; }
+    void set_step_bound(uint64_t ns) { step_bound_ns_ = ns; }
+    uint64_t drops() const { return drops_; }
+    uint64_t dropped_ns() const { return dropped_ns_; }
+    uint64_t largest_lag() const { return largest_lag_; }
+
+private:
+    void set_now(uint64_t t) { now_.store(t, std::memory_order_relaxed); }
+    void move_host(uint64_t host_ns);
+    void check_lag();
+
+    std::atomic<uint64_t> now_{0};
+    uint64_t host_ = 0;
+    uint64_t idle_end_ = 0;  // the emulated time the idle under way ends at
+    uint64_t step_bound_ns_;
+    uint64_t budget_ns_ = UINT64_MAX;
+    uint64_t drops_ = 0;
+    uint64_t dropped_ns_ = 0;
+    uint64_t largest_lag_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,75 @@
+// The lag rule of the emulated clock, driven by a scripted host clock.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pc/devices/emulated_clock.h"
+
+namespace {
+constexpr uint64_t kUs = 1000, kMs = 1000000;
+
+enum class Op { step, sleep, signal, key };
+struct Event {
+    const char* what;
+    Op op;
+    uint64_t arg;  // step: host time; sleep, signal: idle length; key: host time of the key
+    uint64_t late; // sleep: wake-up this late; signal: woken this early
+    uint64_t now, lag;
+};
+
+// Plays the events; an idle sleeps as the host machine does, up to its end (unless the host is
+// already past it) and then for the scripted lateness.
+void play(pc::EmulatedClock& c, const Event* events, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const Event& e = events[i];
+        SCOPED_TRACE(e.what);
+        switch (e.op) {
+        case Op::step: c.step(e.arg); break;
+        case Op::sleep: {
+            uint64_t end = c.idle(e.arg);
+            c.woke((end > c.host() ? end : c.host()) + e.late);
+            break;
+        }
+        case Op::signal: c.woke(c.idle(e.arg) - e.late); break;
+        case Op::key: c.catch_up(e.arg); break;
+        }
+        EXPECT_EQ(c.now(), e.now);
+        EXPECT_EQ(c.lag(), e.lag);
+        EXPECT_LE(c.now(), c.host());  // never ahead of the host
+    }
+}
+}  // namespace
+
+TEST(EmulatedClock, LateWakeUpsAndStallsBecomeLagThatTheNextIdlesPayBack) {
+    pc::EmulatedClock c;
+    const Event events[] = {
+        {"a step follows the host", Op::step, 300, 0, 300, 0},
+        {"an idle woken 4 ms late counts as on time", Op::sleep, 1 * kMs, 4 * kMs, 1 * kMs + 300, 4 * kMs},
+        {"an idle shorter than the lag does not sleep", Op::sleep, 1 * kMs, 0, 2 * kMs + 300, 3 * kMs},
+        {"a longer one sleeps the rest", Op::sleep, 5 * kMs, 0, 7 * kMs + 300, 0},
+        {"a step of 0.4 us counts whole", Op::step, 7 * kMs + 700, 0, 7 * kMs + 700, 0},
+        {"a stall inside a step counts 0.5 us", Op::step, 8 * kMs + 700, 0, 7 * kMs + 1200, 1 * kMs - 500},
+        {"a key waited for pays all", Op::key, 20 * kMs, 0, 20 * kMs, 0},
+        {"a sleep cut short counts up to the host", Op::signal, 2 * kMs, 1 * kMs, 21 * kMs, 0},
+        {"a host clock read out of order moves nothing", Op::step, 20 * kMs, 0, 21 * kMs, 0},
+    };
+    play(c, events, std::size(events));
+    EXPECT_EQ(c.largest_lag(), 4 * kMs);
+    EXPECT_EQ(c.drops(), 0u);
+}
+
+TEST(EmulatedClock, LagBeyondTheBudgetIsDroppedAndCounted) {
+    pc::EmulatedClock c;
+    c.set_budget(10 * kMs);
+    const Event events[] = {
+        {"within the budget", Op::sleep, 1 * kMs, 10 * kMs, 1 * kMs, 10 * kMs},
+        {"paid back", Op::sleep, 20 * kMs, 0, 21 * kMs, 0},
+        {"beyond it: the clock jumps", Op::sleep, 1 * kMs, 15 * kMs, 37 * kMs, 0},
+        {"a stall beyond it", Op::step, 50 * kMs, 0, 50 * kMs, 0},
+        {"stalls adding up beyond it", Op::step, 56 * kMs, 0, 50 * kMs + 500, 6 * kMs - 500},
+        {"", Op::step, 61 * kMs, 0, 61 * kMs, 0},
+    };
+    play(c, events, std::size(events));
+    EXPECT_EQ(c.drops(), 3u);
+    EXPECT_EQ(c.dropped_ns(), 15 * kMs + (13 * kMs - 500) + (11 * kMs - 1000));
+}

@@ -28,6 +28,7 @@ Machine::Machine(const MachineConfig& config)
       pit_(config.pit_mode),
       video_(memory_),
       xms_(config.xms, memory_, config.xms_version),
+      sound_card_(config.sound_card),
       dos_break_vector_(kDosBreakVector),
       break_vector_(kDosBreakVector) {
     video_.set_geometry(config.screen_rows);
@@ -67,6 +68,7 @@ void Machine::outp(uint16_t port, uint8_t value) {
         sound_port_written(port, value, t);
         break;
     default:
+        sound_card_.write(port, value, t, [&](uint16_t bus_port, uint8_t v) { sound_port_written(bus_port, v, t); });
         break;
     }
     port_written(port, value);
@@ -78,7 +80,11 @@ uint8_t Machine::inp(uint16_t port) {
     case 0x40: return pit_.read_counter0([this] { return now_ns(); });
     case 0x42: return pit_.read_counter2();
     case 0x61: return port61_;
-    default: return 0xFF;
+    default: {
+        uint8_t value = 0xFF;
+        sound_card_.read(port, now_ns(), value);
+        return value;
+    }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "pc/host/host_machine.h"
 
+#include "pc/audio/fm_source.h"
+#include "pc/audio/renderer.h"
 #include "pc/host/host_printer.h"
 #include "pc/terminal/terminal.h"
 
@@ -38,9 +40,17 @@ HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
     t0_ns_ = monotonic_ns();
     pit().set_phase(Pit::clocks_at(midnight_ns_));
     // The audio device opens now: its start-up stall passes before the first tone.
+    SoundCardConfig card;
+    if (!sound_card_from_env(std::getenv("MORZ_SOUNDBOARD"), card))
+        notices_ += std::string("MORZ_SOUNDBOARD=") + std::getenv("MORZ_SOUNDBOARD") +
+                    " names no board: the sb16 at 220 is used.\n";
+    FmChips chips = fm_chips_of(config.sound_card.kind);
     audio_ = audio::open_audio_output(
         std::getenv("MORZ_AUDIO"), {[this] { return host_ns(); }, [this] { return clock_.now(); }},
-        [this](const std::string& line) { notices_ += line + "\n"; });
+        [this](const std::string& line) { notices_ += line + "\n"; },
+        [chips](audio::Renderer& r) {
+            if (chips != FmChips::none) r.add_source(std::make_unique<audio::FmSource>(chips));
+        });
     clock_.set_budget(audio_->lag_budget_ns());
     at_exit([this] { audio_.reset(); });
     // A print job still being collected goes to the spooler before the program ends.
@@ -53,6 +63,7 @@ HostMachine::~HostMachine() = default;
 MachineConfig HostMachine::config_from_env() {
     MachineConfig c;
     c.xms = xms_mode_from_env(std::getenv("MORZ_XMS"));
+    sound_card_from_env(std::getenv("MORZ_SOUNDBOARD"), c.sound_card);
     return c;
 }
 

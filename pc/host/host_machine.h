@@ -46,7 +46,7 @@ public:
     const EmulatedClock& clock() const { return clock_; }
     uint64_t host_ns() const;
 
-    // The machine's settings from the environment (MORZ_XMS).
+    // The machine's settings from the environment (MORZ_XMS, MORZ_SOUNDBOARD).
     static MachineConfig config_from_env();
 
 protected:

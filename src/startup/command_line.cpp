@@ -4,6 +4,7 @@
 
 #include "pc/pc.h"
 #include "src/shared/settings.h"
+#include "src/sound/sound_board.h"
 #include "src/startup/banner.h"
 
 CommandLine command_line;
@@ -64,7 +65,7 @@ void parse_command_line(int argc, char** argv) {
                 if (std::strcmp(arg, p.text) == 0) port = &p;
             }
             if (port) {
-                command_line.forced_base_port = port->port;
+                sound_board.forced_base_port = port->port;
             } else {
                 take_file_name(arg);
                 named = true;

@@ -14,6 +14,7 @@
 #include "src/shared/sent_text.h"
 #include "src/shared/settings.h"
 #include "src/shared/tick_clock.h"
+#include "src/sound/fm_stereo.h"
 #include "src/sound/fm_tone.h"
 #include "src/sound/sound_board.h"
 #include "src/startup/command_line.h"
@@ -33,6 +34,7 @@ void program_state_reset() {
     sent_text = SentText{};
     sound_board = SoundBoard{};
     fm_tone = FmTone{};
+    fm_stereo = FmStereo{};
     settings_reset();
     command_line = CommandLine{};
     line_store_reset();

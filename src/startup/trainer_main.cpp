@@ -13,6 +13,9 @@
 #include "src/startup/main_loop.h"
 #include "src/startup/main_screen.h"
 #include "src/startup/program_state.h"
+#include "src/sound/fm_stereo.h"
+#include "src/sound/fm_tone.h"
+#include "src/sound/sound_board.h"
 #include "src/training/random.h"
 
 namespace {
@@ -75,7 +78,8 @@ void start_up(int argc, char** argv) {
     plan_bank_memory();
     calibrate_timer_mode();
     if (settings.callsign_bank_ready) load_callsign_bank();
-    settings.sound_board_present = 0;
+    settings.sound_board_present = command_line.sound_card_disabled ? 0 : sound_board_detect();
+    if (settings.sound_board_present) fm_init();
     for (int i = 0; i < 2; ++i) {
         tick_set_speed(1);
         tick_start();
@@ -90,6 +94,8 @@ void shut_down() {
         free_block(line_store.editor_block);
     }
     if (settings.callsign_bank_ready) free_block(callsign_bank.bank_block);
+    if (settings.sound_board_present) fm_shutdown();
+    if (fm_stereo.beat_active) fm_beat_off();
     break_default();
     tone_set_frequency(750);
     screen_clear(7);

@@ -5,7 +5,8 @@
 int run_trainer(pc::TestMachine& m, const std::vector<std::string>& args, bool quit) {
     pc::install(&m);
     if (quit) {
-        // Start-up takes about three seconds: a second of timer calibration, two of pause.
+        // Start-up takes about three seconds: a second of timer calibration, two of pause, and
+        // 1.4 more when the machine has no sound board to be found.
         m.key_at(m.now_ns() + 5'000'000'000, 0x3B00);
         m.key_at(m.now_ns() + 5'100'000'000, 0x4400);
     }

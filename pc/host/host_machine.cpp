@@ -3,7 +3,6 @@
 #include "pc/audio/fm_source.h"
 #include "pc/audio/renderer.h"
 #include "pc/host/host_printer.h"
-#include "pc/terminal/terminal.h"
 
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -107,7 +106,7 @@ void HostMachine::console_write(const char* s, size_t n) {
 
 void HostMachine::write_console(const char* s, size_t n) {
     if (n == 0) return;
-    if (terminal_) return terminal_->console_write(s, n);
+    if (front_end_) return front_end_->console_write(s, n);
     std::fwrite(s, 1, n, stdout);
     std::fflush(stdout);
 }
@@ -120,14 +119,14 @@ void HostMachine::exit_program(int status) {
 }
 
 void HostMachine::wait_for_key() {
-    if (terminal_) terminal_->need_terminal();
+    if (front_end_) front_end_->need_screen();
     keyboard().wait_not_empty();
     clock_.catch_up(host_ns());
 }
 
 void HostMachine::video_bios(Regs& r) {
-    if (!terminal_) return Machine::video_bios(r);
-    terminal_->video_call(r, [&] { Machine::video_bios(r); });
+    if (!front_end_) return Machine::video_bios(r);
+    front_end_->video_call(r, [&] { Machine::video_bios(r); });
 }
 
 void HostMachine::break_mode_changed(bool ignored) { std::signal(SIGINT, ignored ? SIG_IGN : SIG_DFL); }

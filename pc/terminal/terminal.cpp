@@ -270,7 +270,8 @@ std::string Terminal::size_problem(int width, int height) const {
 }
 
 std::string Terminal::size_advice() {
-    return ": make the window larger, or type printf '\\e[8;25;80t' where the terminal allows it";
+    return ": make the window larger, or type printf '\\e[8;25;80t' where the terminal allows it, or start "
+           "the trainer in a window of its own with MORZ_SCREEN=window";
 }
 
 void Terminal::fail(const std::string& line) {

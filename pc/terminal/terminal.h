@@ -41,6 +41,7 @@
 #include <thread>
 #include <vector>
 
+#include "pc/host/front_end.h"
 #include "pc/regs.h"
 
 namespace pc {
@@ -51,18 +52,19 @@ class HostMachine;
 // data area's row byte is read as a signed value); 25 without a terminal.
 int terminal_screen_rows();
 
-class Terminal {
+class Terminal : public FrontEnd {
 public:
     explicit Terminal(HostMachine& machine);
-    ~Terminal();
+    ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
     // Calls from the machine, on the program's thread.
-    void console_write(const char* s, size_t n);
-    void video_call(const Regs& in, const std::function<void()>& op);  // int 10h
+    void console_write(const char* s, size_t n) override;
+    void video_call(const Regs& in, const std::function<void()>& op) override;  // int 10h
+    void need_screen() override { need_terminal(); }
     void need_terminal();  // ends the program when there is no usable terminal
-    void shutdown();       // leaves full screen and restores the terminal; safe to repeat
+    void shutdown() override;  // leaves full screen and restores the terminal; safe to repeat
 
 private:
     enum class Mode { line, starting, full, failed };

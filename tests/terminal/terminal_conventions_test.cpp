@@ -52,7 +52,8 @@ struct Refusal {
 const Refusal kRefusals[] = {
     {"80 x 24", 24, "",
      "the terminal has 80 x 24 characters; it needs at least 80 x 25: make the window larger, or type "
-     "printf '\\e[8;25;80t' where the terminal allows it"},
+     "printf '\\e[8;25;80t' where the terminal allows it, or start the trainer in a window of its own "
+     "with MORZ_SCREEN=window"},
     {"dumb", 25, "TERM=dumb",
      "the terminal type \"dumb\" cannot move the cursor; the trainer needs a full-screen terminal "
      "(xterm, the Linux console, tmux)"},

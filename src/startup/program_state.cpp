@@ -10,6 +10,7 @@
 #include "src/shared/callsign_bank.h"
 #include "src/shared/editor_state.h"
 #include "src/shared/line_store.h"
+#include "src/shared/line_templates.h"
 #include "src/shared/main_screen_state.h"
 #include "src/shared/sent_text.h"
 #include "src/shared/settings.h"
@@ -38,6 +39,7 @@ void program_state_reset() {
     settings_reset();
     command_line = CommandLine{};
     line_store_reset();
+    templates = LineTemplates{};
     callsign_bank = CallsignBank{};
     random_generator = RandomGenerator{};
     screen = ScreenGeometry{};

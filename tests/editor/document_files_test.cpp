@@ -11,6 +11,7 @@
 
 #include "src/editor/editor_view.h"
 #include "src/screen/keyboard.h"
+#include "src/startup/program_state.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 
 #include "pc/host/guardian.h"
 #include "pc/host/host_machine.h"
+#include "pc/pc.h"
 #include "pc/terminal/cp437.h"
 #include "pc/terminal/key_decoder.h"
 #include "pc/terminal/teletype.h"
@@ -88,6 +89,7 @@ void restore_from_signal() {
 void on_signal(int sig) {
     int saved_errno = errno;
     restore_from_signal();
+    pc::file_replacement_cleanup_from_signal();
     errno = saved_errno;
     raise(sig);  // the handler was reset to the default action: the signal takes its course
 }

@@ -343,3 +343,24 @@ TEST(FmRender, ResamplingAddsNoAliasesOrImages) {
         EXPECT_GE(measured, 3);
     }
 }
+
+TEST(FmRender, WritesFarAheadOfTheStreamLandAtTheirFrames) {
+    // Writes two seconds ahead of what has been rendered (more than the source's first buffer
+    // holds): the tone still starts at its frame and the silence before it stays silence.
+    FmSource s(pc::FmChips::opl2);
+    auto reg = [&](int r, int v, double frame) { s.write(uint16_t(pc::kFmRegister | r), uint8_t(v), frame); };
+    for (auto [r, v] : {std::pair{0x20, 0x21}, {0x23, 0xE1}, {0x40, 10}, {0x43, 0xFF}, {0x60, 0xD1}, {0x63, 0xD5},
+                        {0x80, 0x0D}, {0x83, 0x0D}, {0xC0, 0x01}, {0xA0, 0x0D}})
+        reg(r, v, 0);
+    const double on = 96000.5, off = 120000.25;
+    reg(0xB0, 0x36, on);
+    reg(0xB0, 0x16, off);
+    std::vector<float> out(2 * 130000, 0.0f);
+    for (int64_t f = 0; f < 130000; f += 1000) s.render(f, 1000, out.data() + 2 * f);
+    std::vector<float> x;
+    for (size_t i = 0; i < 130000; ++i) x.push_back(out[2 * i]);
+    EXPECT_LT(peak(std::vector<float>(x.begin(), x.begin() + 95990)), 1e-3);
+    EXPECT_GT(peak(std::vector<float>(x.begin() + 96000, x.begin() + 97000)), 0.1);
+    EXPECT_NEAR(frequency(std::vector<float>(x.begin() + 97000, x.begin() + 119000)), chip_hz(0x160D), 0.1);
+    EXPECT_LT(peak(std::vector<float>(x.begin() + 121000, x.end())), 1e-3);
+}

@@ -1,5 +1,6 @@
 #include "src/startup/program_state.h"
 
+#include "src/editor/document_files.h"
 #include "src/editor/file_picker.h"
 #include "src/editor/typing_lag.h"
 #include "src/morse/morse_sender.h"
@@ -55,4 +56,5 @@ void program_state_reset() {
     main_loop_state = MainLoopState{};
     file_picker = FilePicker{};
     text_out_reset();
+    document_file = DocumentFile{};
 }

@@ -25,6 +25,7 @@ constexpr uint16_t SHIFT_F6 = 0x5900;  // its scan code is the code of "Y"
 constexpr uint16_t ALT_F1 = 0x6800;
 constexpr uint16_t ALT_F9 = 0x7000;
 constexpr uint16_t ALT_F10 = 0x7100;
+constexpr uint16_t ALT_P = 0x1900;
 constexpr uint16_t ALT_Q = 0x1000;
 constexpr uint16_t ALT_W = 0x1100;
 constexpr uint16_t ALT_R = 0x1300;

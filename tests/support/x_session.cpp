@@ -83,6 +83,33 @@ const std::map<std::array<uint8_t, 16>, uint8_t>& glyph_bytes() {
     return map;
 }
 
+// The glyph a cell shows under the cursor, a band of rows all in ink: for each such band from
+// the bottom up, the glyph that matches every row outside it (the one with the least ink in the
+// band if several do); -1 when there is none.
+int glyph_under_cursor(const std::array<uint8_t, 16>& bits) {
+    for (int last = 15; last >= 0; --last) {
+        if (bits[size_t(last)] != 0xFF) continue;
+        int first = last;
+        while (first > 0 && bits[size_t(first - 1)] == 0xFF) --first;
+        int best = -1, best_ink = 1 << 30;
+        for (int ch = 0; ch < 256; ++ch) {
+            bool match = true;
+            int ink = 0;
+            for (int r = 0; r < 16 && match; ++r) {
+                if (r >= first && r <= last) ink += __builtin_popcount(pc::kVgaFont[ch][r]);
+                else match = bits[size_t(r)] == pc::kVgaFont[ch][r];
+            }
+            if (match && ink < best_ink) {
+                best = ch;
+                best_ink = ink;
+            }
+        }
+        if (best >= 0) return best;
+        last = first;
+    }
+    return -1;
+}
+
 // A cell's pixels as a bitmap of those in colour ink, or false when a font pixel is not one
 // colour throughout its square.
 bool cell_bits(const Image& img, const ScreenLayout& l, int row, int col, uint32_t ink, std::array<uint8_t, 16>& bits) {
@@ -189,7 +216,7 @@ void XSession::xdotool(const std::string& args) {
 
 Image XSession::screenshot() {
     Image img;
-    if (window_.empty()) return img;
+    if (window_.empty() && !window_open()) return img;
     std::string path = dir_ + "/shot.xwd";
     run("DISPLAY=" + display_ + " xwd -silent -id " + window_ + " > " + path + " 2>/dev/null");
     parse_xwd(file_text(path), img);
@@ -223,6 +250,11 @@ std::string XSession::capture() {
                         cell = utf8(pc::kCp437[it->second]);
                         break;
                     }
+                    int under_cursor = glyph_under_cursor(bits);
+                    if (under_cursor >= 0) {
+                        cell = utf8(pc::kCp437[under_cursor]);
+                        break;
+                    }
                 }
             }
             line += cell;
@@ -251,7 +283,8 @@ void XSession::keys_one_by_one(const std::string& k, int pause_ms) {
         }
         chain += std::string(" sleep ") + pause;
     }
-    if (!chain.empty()) xdotool(chain);
+    if (chain.empty() || (window_.empty() && !window_open())) return;
+    xdotool(chain);
 }
 
 bool XSession::wait_for(const std::function<bool(const std::string&)>& pred, int seconds) {

@@ -34,7 +34,8 @@ public:
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
 
-    bool window_open(int seconds = 30);  // the window is there and has the keyboard
+    // The window is there and has the keyboard; the calls below wait for it themselves.
+    bool window_open(int seconds = 30);
     Image screenshot();                  // of the window
     // The screen as text, row by row, code page 437 as UTF-8, trailing blanks dropped; a cell
     // that matches no glyph (the cursor over a character) reads as "?".

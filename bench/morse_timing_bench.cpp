@@ -23,7 +23,7 @@
 #include "src/shared/tick_clock.h"
 #include "src/morse/tone.h"
 #include "src/shared/line_store.h"
-#include "src/startup/program_state.h"
+#include "tests/support/trainer_fixture.h"
 
 namespace {
 const char kText[] =
@@ -52,8 +52,7 @@ bool run(int16_t speed, const std::string& dir) {
     double longest_late = 0, late_sum = 0;
     {
         auto machine = std::make_unique<pc::HostMachine>(pc::HostMachine::config_from_env());
-        pc::install(machine.get());
-        program_state_reset();
+        trainer_fixture::install(*machine);
         morse_table_build();
         line_store.document_lines = 30000;
         tone_set_frequency(800);

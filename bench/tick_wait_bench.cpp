@@ -9,7 +9,7 @@
 
 #include "pc/host/host_machine.h"
 #include "src/shared/tick_clock.h"
-#include "src/startup/program_state.h"
+#include "tests/support/trainer_fixture.h"
 
 namespace {
 double cpu_seconds() {
@@ -22,8 +22,7 @@ double cpu_seconds() {
 int main() {
     setenv("MORZ_AUDIO", "none", 0);  // timing only: no sound device
     pc::HostMachine machine(pc::HostMachine::config_from_env());
-    pc::install(&machine);
-    program_state_reset();
+    trainer_fixture::install(machine);
     calibrate_timer_mode();
     std::printf("%6s %7s %10s %10s %10s %7s\n", "speed", "ticks", "mean_us", "p99_us", "max_us", "cpu_%");
     for (int16_t speed : {1, 50, 200, 1000, 2000}) {

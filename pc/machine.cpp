@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace pc {
 
@@ -46,7 +47,10 @@ uint32_t Machine::bios_ticks_at(uint64_t t_ns) {
 
 uint32_t Machine::data_alloc(uint16_t bytes) {
     uint16_t offset = data_used_;
-    data_used_ = uint16_t(data_used_ + ((bytes + 1u) & ~1u));  // word aligned
+    uint32_t end = uint32_t(data_used_) + ((bytes + 1u) & ~1u);  // word aligned
+    // The segment is 64 KB; storage past it would overlap what was handed out before.
+    if (end > 0xFFFF) throw std::length_error("the data segment is full");
+    data_used_ = uint16_t(end);
     std::memset(memory_.at(kDataSegment * 16u + offset), 0, bytes);
     return make_far(kDataSegment, offset);
 }

@@ -59,6 +59,9 @@ public:
     void int86(uint8_t vector, Regs& r);
     void far_call(uint32_t entry, Regs& r);
     uint32_t data_alloc(uint16_t bytes);
+    // A new program loaded: its data segment is empty again (a machine that runs the trainer
+    // once per input, as the fuzz targets do).
+    void data_reset() { data_used_ = 0; }
 
     ConventionalMemory& memory() { return memory_; }
     KeyboardBuffer& keyboard() { return keyboard_; }

@@ -167,6 +167,12 @@ int main(int argc, char** argv) {
         }
         std::printf("%zu files, %zu folder loops, %zu file loops\n", g.files.size(), folder_loops.size(),
                     file_loops.size());
+        std::vector<std::string> lone;
+        for (const auto& f : g.files)
+            if (fs::path(f).extension() == ".cpp" && !g.files.count(unit_of(f) + ".h")) lone.push_back(f);
+        std::printf("%zu sources without a header of their own", lone.size());
+        for (const auto& f : lone) std::printf(" %s", f.c_str());
+        std::printf("\n");
     }
     print_loops("folder", folder_loops);
     print_loops("file", file_loops);

@@ -115,21 +115,21 @@ void FmSource::write(uint16_t port, uint8_t value, double frame) {
 void FmSource::generate_to(int64_t chip_sample) {
     while (generated_ < chip_sample) {
         int64_t used = generated_ - buffer_start_;
-        if (used == kBuffer) {
-            // Keep what later blocks still read at the front.
+        int64_t capacity = int64_t(left_.size());
+        if (used == capacity) {
+            // Keep what later blocks still read at the front; grow when all of it is needed.
             int64_t keep_from = std::min(needed_from_, generated_) - buffer_start_;
             std::memmove(left_.data(), left_.data() + keep_from, size_t(used - keep_from) * sizeof(float));
             std::memmove(right_.data(), right_.data() + keep_from, size_t(used - keep_from) * sizeof(float));
             buffer_start_ += keep_from;
             used -= keep_from;
-            if (used == kBuffer) {  // nothing could go: forget the oldest half
-                buffer_start_ += kBuffer / 2;
-                std::memmove(left_.data(), left_.data() + kBuffer / 2, kBuffer / 2 * sizeof(float));
-                std::memmove(right_.data(), right_.data() + kBuffer / 2, kBuffer / 2 * sizeof(float));
-                used -= kBuffer / 2;
+            if (used * 2 > capacity) {
+                capacity *= 2;
+                left_.resize(size_t(capacity));
+                right_.resize(size_t(capacity));
             }
         }
-        int64_t n = std::min<int64_t>(chip_sample - generated_, kBuffer - used);
+        int64_t n = std::min<int64_t>(chip_sample - generated_, capacity - used);
         float* l = left_.data() + used;
         float* r = right_.data() + used;
         for (int64_t i = 0; i < n; ++i) {

@@ -42,11 +42,11 @@ private:
     FmChips chips_;
     std::unique_ptr<Chip> chip_;
     // Chip samples from buffer_start_ on, scaled to the stream, one array per side.
-    static constexpr int kBuffer = 1 << 14;
+    static constexpr int kBuffer = 1 << 14;  // to begin with
     std::vector<float> left_, right_;
     int64_t buffer_start_ = -2 * kHalfTaps;  // the filter reads silence before the first sample
     int64_t generated_ = 0;                  // chip samples generated
-    int64_t needed_from_ = 0;                // the oldest sample a later block reads
+    int64_t needed_from_ = -2 * kHalfTaps;   // the oldest sample a later block reads
     int64_t last_write_ = 0;                 // chip sample of the latest write
     float gain_[2] = {0, 0};
 };

@@ -8,6 +8,7 @@
 #include "src/shared/line_store.h"
 #include "src/shared/settings.h"
 #include "src/shared/tick_clock.h"
+#include "src/startup/banner.h"
 #include "src/startup/command_line.h"
 #include "src/startup/main_loop.h"
 #include "src/startup/main_screen.h"
@@ -67,7 +68,7 @@ void start_up(int argc, char** argv) {
     break_ignore();
     screen_read_geometry();
     screen_clear(7);
-    pc::con_printf("MOR Trainer Ver 1.21\n");
+    pc::con_printf("%s\n", kTitleLine);
     pc::con_printf("Morse code receiving trainer: copy by ear at high speed.\n");
     pc::con_printf("Runs on an emulated PC over Linux.\n\n");
     parse_command_line(argc, argv);

@@ -207,6 +207,7 @@ TEST(FmRender, LevelSteps) {
     double at19 = amplitude(FmBench::span(b.left, 1150, 1550), f);
     // Level 10: a comfortable tone, about as loud as the speaker's square wave at -12 dBFS.
     EXPECT_NEAR(db(at10), -14, 1.5);
+    RecordProperty("level_10_dbfs", std::to_string(db(at10)));
     EXPECT_NEAR(db(at20 / at10), -7.5, 0.3);
     EXPECT_NEAR(db(at19 / at20), 0.75, 0.1);
     EXPECT_NEAR(db(amplitude(FmBench::span(b.right, 250, 550), f)), db(at10), 0.01);
@@ -227,6 +228,7 @@ TEST(FmRender, LoudestToneWithLoudestBeatsDoesNotClip) {
             double p = peak(FmBench::span(*side, 300, 1100));
             EXPECT_LT(p, 1.0);
             EXPECT_GT(p, 0.9);  // the tone and a beat tone at full level add up to nearly full scale
+            RecordProperty("loudest_peak_dbfs", std::to_string(db(p)));
         }
     }
 }
@@ -287,11 +289,27 @@ TEST(FmRender, PanMovesTheToneLeftRightAndBoth) {
     }
 }
 
+TEST(FmRender, MixerFmLevelScalesEachSide) {
+    // Register 26h: left in the high nibble, right in the low, 4 dB a step, FFh full.
+    FmBench b(SoundCardKind::sb16);
+    b.at_ms(200);
+    tone_set_frequency(800);
+    tone_on();
+    b.at_ms(600);
+    b.m.outp(0x224, 0x26);
+    b.m.outp(0x225, 0xC7);
+    b.render_to_ms(1000);
+    double f = chip_hz(0x160D);
+    double l0 = amplitude(FmBench::span(b.left, 250, 550), f), r0 = amplitude(FmBench::span(b.right, 250, 550), f);
+    EXPECT_NEAR(db(amplitude(FmBench::span(b.left, 650, 950), f) / l0), -12, 0.1);
+    EXPECT_NEAR(db(amplitude(FmBench::span(b.right, 650, 950), f) / r0), -32, 0.1);
+}
+
 TEST(FmRender, ResamplingAddsNoAliasesOrImages) {
     // The chip's own output holds the tone and its harmonics (each folded at the chip's rate).
     // Resampling to 48 kHz may add nothing beside them: no image of a line g at 49716 - g or
     // 49716 + g folded into the stream, and nothing of the chip's band above 24 kHz folded down.
-    // A linear interpolation puts the tone's first image about 40 dB down.
+    // (A linear interpolation leaves the images of the highest tone only about 30 dB down.)
     for (int16_t hz : {int16_t(800), int16_t(3000), int16_t(6241)}) {
         SCOPED_TRACE(hz);
         FmBench b(SoundCardKind::sb16);
@@ -324,4 +342,25 @@ TEST(FmRender, ResamplingAddsNoAliasesOrImages) {
         }
         EXPECT_GE(measured, 3);
     }
+}
+
+TEST(FmRender, WritesFarAheadOfTheStreamLandAtTheirFrames) {
+    // Writes two seconds ahead of what has been rendered (more than the source's first buffer
+    // holds): the tone still starts at its frame and the silence before it stays silence.
+    FmSource s(pc::FmChips::opl2);
+    auto reg = [&](int r, int v, double frame) { s.write(uint16_t(pc::kFmRegister | r), uint8_t(v), frame); };
+    for (auto [r, v] : {std::pair{0x20, 0x21}, {0x23, 0xE1}, {0x40, 10}, {0x43, 0xFF}, {0x60, 0xD1}, {0x63, 0xD5},
+                        {0x80, 0x0D}, {0x83, 0x0D}, {0xC0, 0x01}, {0xA0, 0x0D}})
+        reg(r, v, 0);
+    const double on = 96000.5, off = 120000.25;
+    reg(0xB0, 0x36, on);
+    reg(0xB0, 0x16, off);
+    std::vector<float> out(2 * 130000, 0.0f);
+    for (int64_t f = 0; f < 130000; f += 1000) s.render(f, 1000, out.data() + 2 * f);
+    std::vector<float> x;
+    for (size_t i = 0; i < 130000; ++i) x.push_back(out[2 * i]);
+    EXPECT_LT(peak(std::vector<float>(x.begin(), x.begin() + 95990)), 1e-3);
+    EXPECT_GT(peak(std::vector<float>(x.begin() + 96000, x.begin() + 97000)), 0.1);
+    EXPECT_NEAR(frequency(std::vector<float>(x.begin() + 97000, x.begin() + 119000)), chip_hz(0x160D), 0.1);
+    EXPECT_LT(peak(std::vector<float>(x.begin() + 121000, x.end())), 1e-3);
 }

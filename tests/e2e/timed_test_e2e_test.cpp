@@ -1,5 +1,5 @@
-// End to end: the trainer itself in tmux, and in a window of its own under Xvfb, its sound into a
-// WAV file (MORZ_AUDIO=wav:...). F1 and
+// End to end: the trainer itself in tmux, and in a window of its own under Xvfb, with its
+// default sound board (the FM tone), its sound into a WAV file (MORZ_AUDIO=wav:...). F1 and
 // Enter start a test series; the test is sent, the finishing minute begins, Esc reveals the
 // groups, Esc again ends the series. An independent decoder (multimon-ng's CW decoder) must
 // read from the sound exactly the preamble, the speed, "VVV", "=", the groups the document

@@ -2,8 +2,8 @@
 
 #include "src/sound/fm_tone.h"
 #include "src/sound/sound_board.h"
-#include "src/startup/program_state.h"
 #include "src/shared/settings.h"
+#include "tests/support/trainer_fixture.h"
 
 namespace board_fixture {
 
@@ -14,10 +14,7 @@ pc::MachineConfig with_board(pc::SoundCardKind kind, uint16_t base) {
     return c;
 }
 
-void fresh_program(pc::TestMachine& m) {
-    pc::install(&m);
-    program_state_reset();
-}
+void fresh_program(pc::TestMachine& m) { trainer_fixture::install(m); }
 
 bool detect_and_init(pc::TestMachine& m) {
     (void)m;

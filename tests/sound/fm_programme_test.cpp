@@ -6,6 +6,7 @@
 #include "src/sound/fm_tone.h"
 #include "src/sound/sound_board.h"
 #include "tests/sound/board_fixture.h"
+#include "tests/support/bios_keys.h"
 #include "tests/support/trainer_run.h"
 
 using namespace board_fixture;
@@ -104,7 +105,7 @@ TEST(FmStartAndExit, TrainerTakesTheBoardIntoUseAndReleasesIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line ? c.line : "-BEEP");
         pc::TestMachine m(with_board(c.kind));
-        if (c.beats) m.key_at(4'000'000'000, 0x1900);  // Alt+P in the editor
+        if (c.beats) m.key_at(4'000'000'000, bios_keys::ALT_P);  // in the editor
         EXPECT_EQ(run_trainer(m, c.args), 0);
         bool has_line = c.line && m.console.find(std::string("\n\n") + c.line + "\n") != std::string::npos;
         EXPECT_EQ(has_line, c.line != nullptr) << m.console;

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "src/startup/command_line.h"
-#include "src/startup/program_state.h"
 #include "src/shared/settings.h"
 #include "src/sound/sound_board.h"
 #include "tests/support/trainer_run.h"
+#include "tests/support/trainer_fixture.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ struct Parsed {
 
 Parsed parse(std::vector<std::string> args) {
     pc::TestMachine m;
-    pc::install(&m);
-    program_state_reset();
+    trainer_fixture::install(m);
     args.insert(args.begin(), "MORZ");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

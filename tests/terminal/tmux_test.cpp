@@ -204,7 +204,8 @@ TEST(TmuxTerminal, TooSmallOrUnknownEndsAndShrinkingShowsANotice) {
         Tmux t(24, "");
         ASSERT_TRUE(t.wait_exit());
         EXPECT_EQ(t.file("status"), "1\n");
-        EXPECT_EQ(t.file("stderr"), "screen_check: the terminal has 80 x 24 characters; it needs at least 80 x 25\n");
+        EXPECT_EQ(t.file("stderr").rfind("screen_check: the terminal has 80 x 24 characters; it needs at least 80 x 25: ", 0), 0u)
+            << t.file("stderr");
         EXPECT_EQ(t.file("after"), t.file("before"));
     }
     {

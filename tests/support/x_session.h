@@ -50,6 +50,7 @@ public:
     std::string file(const std::string& name) const;
     const std::string& dir() const { return dir_; }
     const std::string& display() const { return display_; }
+    const std::string& window() const { return window_; }  // its X id, once open
 
 private:
     std::string dir_;

@@ -127,6 +127,27 @@ TEST(WindowEndToEnd, EveryCellIsTheFontsBitmapInItsColours) {
     }
     EXPECT_TRUE(seen_on);
     EXPECT_TRUE(seen_off);
+
+    // Made smaller than twice the screen, the window shows it once, centred, cells unchanged.
+    x.xdotool("windowsize --sync " + x.window() + " 1000 700");
+    Image small;
+    for (int i = 0; i < 50 && small.width != 1000; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        small = x.screenshot();
+    }
+    ASSERT_EQ(small.width, 1000);
+    ASSERT_EQ(small.height, 700);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the next look repaints
+    small = x.screenshot();
+    ScreenLayout m = layout_of(small, 25);
+    EXPECT_EQ(m.scale, 1);
+    EXPECT_EQ(m.left, 180);
+    EXPECT_EQ(m.top, 150);
+    for (int row = 1; row < 18; ++row)
+        for (int col = 0; col < 80; ++col)
+            EXPECT_EQ(wrong_pixels(small, m, row, col, want[size_t(row)][size_t(col)]), 0) << "cell " << row << "," << col;
+    EXPECT_EQ(small.at(179, 150), 0u);  // black around the screen
+    EXPECT_EQ(small.at(180 + 640, 150 + 399), 0u);
     x.keys_one_by_one("M-x");
     ASSERT_TRUE(x.wait_exit());
     EXPECT_EQ(x.file("status"), "0\n");

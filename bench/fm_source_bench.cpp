@@ -1,6 +1,7 @@
 // What the FM chip costs the audio thread: the FM source renders 20 seconds of stream in blocks
-// of 256 frames (the SDL callback's), for an OPL3, two OPL2 chips and one OPL2, with every key
-// off, with the Morse tone keyed, and with the tone and both beat tones. Prints the thread's CPU
+// of 256 frames (the SDL callback's), for an OPL3, two OPL2 chips and one OPL2: never written
+// (as with -BEEP), with every key off, with the Morse tone keyed, and with the tone and both
+// beat tones. Prints the thread's CPU
 // time per second of stream and its share of one core.
 #include <cstdio>
 #include <ctime>
@@ -37,12 +38,12 @@ void channel(FmSource& s, int bank, int c, bool opl3, bool keyed, double frame) 
     reg(0xB0 + c, keyed ? 0x36 - 2 * c : 0x16);
 }
 
-double cost_ms_per_second(FmChips chips, bool tone, bool beats) {
+double cost_ms_per_second(FmChips chips, bool program, bool tone, bool beats) {
     FmSource s(chips);
     bool opl3 = chips == FmChips::opl3;
-    if (opl3) s.write(uint16_t(pc::kFmRegister | 0x105), 0x01, 0);
+    if (opl3 && program) s.write(uint16_t(pc::kFmRegister | 0x105), 0x01, 0);
     int banks = chips == FmChips::opl2 ? 1 : 2;
-    for (int bank = 0; bank < banks; ++bank) {
+    for (int bank = 0; bank < banks && program; ++bank) {
         if (opl3 && bank == 1) break;  // the OPL3's channels 0 to 2 live in its first array
         channel(s, bank, 0, opl3, tone, 0);
         channel(s, bank, 1, opl3, beats, 0);
@@ -70,10 +71,13 @@ int main() {
     for (const Board& b : boards) {
         const struct {
             const char* what;
-            bool tone, beats;
-        } cases[] = {{"nothing", false, false}, {"tone", true, false}, {"tone+beats", true, true}};
+            bool program, tone, beats;
+        } cases[] = {{"never written", false, false, false},
+                     {"nothing", true, false, false},
+                     {"tone", true, true, false},
+                     {"tone+beats", true, true, true}};
         for (const auto& c : cases) {
-            double ms = cost_ms_per_second(b.chips, c.tone, c.beats);
+            double ms = cost_ms_per_second(b.chips, c.program, c.tone, c.beats);
             std::printf("%-18s %-16s %10.2f %8.2f\n", b.name, c.what, ms, ms / 10.0);
         }
     }

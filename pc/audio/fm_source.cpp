@@ -108,8 +108,12 @@ void FmSource::write(uint16_t port, uint8_t value, double frame) {
     int64_t at = int64_t(std::ceil(frame * double(kStep) / double(kPhases) - 1e-9));
     generate_to(at);
     last_write_ = std::max(last_write_, generated_);
-    if (port == kFmLevel) set_level(value);
-    else write_register(uint16_t(port - kFmRegister), value);
+    if (port == kFmLevel) {
+        set_level(value);
+    } else {
+        write_register(uint16_t(port - kFmRegister), value);
+        written_ = true;
+    }
 }
 
 void FmSource::generate_to(int64_t chip_sample) {
@@ -132,11 +136,18 @@ void FmSource::generate_to(int64_t chip_sample) {
         int64_t n = std::min<int64_t>(chip_sample - generated_, capacity - used);
         float* l = left_.data() + used;
         float* r = right_.data() + used;
-        for (int64_t i = 0; i < n; ++i) {
-            int16_t s[2];
-            OPL3_Generate(&chip_->opl, s);
-            l[i] = float(s[0]) * gain_[0];
-            r[i] = float(s[1]) * gain_[1];
+        if (!written_) {
+            // A chip nobody has written to since its reset is silent: it need not run (its
+            // timers' phase at the first write is as arbitrary as a real chip's at power-on).
+            std::fill(l, l + n, 0.0f);
+            std::fill(r, r + n, 0.0f);
+        } else {
+            for (int64_t i = 0; i < n; ++i) {
+                int16_t s[2];
+                OPL3_Generate(&chip_->opl, s);
+                l[i] = float(s[0]) * gain_[0];
+                r[i] = float(s[1]) * gain_[1];
+            }
         }
         generated_ += n;
     }

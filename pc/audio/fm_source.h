@@ -49,6 +49,7 @@ private:
     int64_t needed_from_ = -2 * kHalfTaps;   // the oldest sample a later block reads
     int64_t last_write_ = 0;                 // chip sample of the latest write
     float gain_[2] = {0, 0};
+    bool written_ = false;                   // a register has been written since the reset
 };
 
 }  // namespace pc::audio

@@ -47,6 +47,8 @@ struct Window::Impl {
     bool layout_changed = true;
     bool fullscreen = false;
     std::vector<CellLook> shown;
+    std::vector<uint8_t> seen;  // video memory, cursor, mode and blink phases at the last look
+    std::vector<uint8_t> now_seen;
     Clock::time_point start = Clock::now();
     PcKeyboard keyboard;
     Typematic typematic;
@@ -72,6 +74,9 @@ std::string Window::Impl::open() {
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");       // signals keep their own meaning
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // a trainer is no reason to keep it off
+    // The window's surface straight through the display's own shared-memory images: a GL
+    // renderer in between would cost more than all the drawing (and a software GL, threads).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Only a real display will do: SDL's offscreen and dummy drivers would run unseen.
     std::string error;
     bool opened = false;
@@ -207,6 +212,15 @@ void Window::Impl::present() {
     int cursor_col = load(mem + kBdaCursorPos), cursor_row = load(mem + kBdaCursorPos + 1);
     auto shape = cursor_lines(load(mem + kBdaCursorShape + 1), load(mem + kBdaCursorShape));
 
+    // Most looks find nothing new: one comparison of the bytes that decide the picture.
+    now_seen.resize(size_t(rows) * 160);
+    for (size_t i = 0; i < now_seen.size(); ++i) now_seen[i] = load(video + i);
+    for (uint32_t at : {kBdaCursorPos, kBdaCursorPos + 1, kBdaCursorShape, kBdaCursorShape + 1, kBdaModeControl})
+        now_seen.push_back(load(mem + at));
+    now_seen.push_back(uint8_t(cursor_phase << 1 | blink_phase));
+    if (!all && now_seen == seen) return;
+    seen.swap(now_seen);
+
     std::vector<SDL_Rect> rects;
     if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
     auto* pixels = static_cast<uint32_t*>(canvas->pixels);
@@ -215,7 +229,9 @@ void Window::Impl::present() {
         int first = -1, last = -1;
         for (int col = 0; col < 80; ++col) {
             size_t i = size_t(row * 80 + col);
-            CellLook look{load(video + i * 2), load(video + i * 2 + 1), blink_enabled, blink_phase, std::nullopt};
+            uint8_t ch = load(video + i * 2), attr = load(video + i * 2 + 1);
+            bool blinks = blink_enabled && (attr & 0x80);  // only such a cell changes with the phase
+            CellLook look{ch, attr, blink_enabled, !blinks || blink_phase, std::nullopt};
             if (shape && cursor_phase && row == cursor_row && col == cursor_col) look.cursor = shape;
             if (!all && look == shown[i]) continue;
             shown[i] = look;

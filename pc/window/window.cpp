@@ -167,7 +167,7 @@ void Window::Impl::handle(const SDL_Event& ev) {
         }
         break;
     case SDL_QUIT:
-        kill(getpid(), SIGHUP);  // as when the terminal closes
+        kill(getpid(), SIGTERM);  // ends the program as closing its terminal would
         break;
     default: break;
     }

@@ -13,8 +13,9 @@ namespace {
 constexpr const char kLinuxOptions[] =
     "--help   : show this text.\n"
     "--version: show the version.\n\n"
-    "The trainer runs in a terminal of at least 80 x 25 characters and keeps its files in\n"
-    "the current directory. The manual: man morz.\n";
+    "The trainer runs in a terminal of at least 80 x 25 characters, or in a window of its\n"
+    "own with MORZ_SCREEN=window, and keeps its files in the current directory.\n"
+    "The manual: man morz.\n";
 }  // namespace
 
 const char* program_version() { return MORZ_VERSION; }

@@ -1,4 +1,5 @@
-// The FM chip's set-up at start-up and its return to OPL2 mode at exit.
+#include "src/sound/fm_setup.h"
+
 #include <cstddef>
 
 #include "src/sound/fm_tone.h"

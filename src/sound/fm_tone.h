@@ -1,5 +1,5 @@
-// The Morse tone on the FM synthesiser: the register protocol, the chip's set-up and shut-down,
-// channel 0's frequency word and key-on bit, and its level (F7/F8).
+// The Morse tone on the FM synthesiser: the register protocol, channel 0's frequency word and
+// key-on bit, and its level (F7/F8).
 #pragma once
 #include <cstdint>
 
@@ -17,9 +17,6 @@ void fm_write(uint16_t port, uint8_t reg, uint8_t value);
 void fm_write_tone(uint8_t reg, uint8_t value);   // through fm_port
 void fm_write_left(uint8_t reg, uint8_t value);   // through left_port
 void fm_write_right(uint8_t reg, uint8_t value);  // through right_port
-
-void fm_init();
-void fm_shutdown();
 
 uint16_t fm_frequency_word(int16_t hz);
 void fm_tone_set(int16_t hz);

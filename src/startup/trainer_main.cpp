@@ -8,14 +8,15 @@
 #include "src/shared/line_store.h"
 #include "src/shared/settings.h"
 #include "src/shared/tick_clock.h"
+#include "src/sound/fm_setup.h"
+#include "src/sound/fm_stereo.h"
+#include "src/sound/fm_tone.h"
+#include "src/sound/sound_board.h"
 #include "src/startup/banner.h"
 #include "src/startup/command_line.h"
 #include "src/startup/main_loop.h"
 #include "src/startup/main_screen.h"
 #include "src/startup/program_state.h"
-#include "src/sound/fm_stereo.h"
-#include "src/sound/fm_tone.h"
-#include "src/sound/sound_board.h"
 #include "src/training/random.h"
 
 namespace {

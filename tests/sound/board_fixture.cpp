@@ -1,5 +1,6 @@
 #include "tests/sound/board_fixture.h"
 
+#include "src/sound/fm_setup.h"
 #include "src/sound/fm_tone.h"
 #include "src/sound/sound_board.h"
 #include "src/shared/settings.h"

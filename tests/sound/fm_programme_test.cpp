@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/shared/settings.h"
+#include "src/sound/fm_setup.h"
 #include "src/sound/fm_tone.h"
 #include "src/sound/sound_board.h"
 #include "tests/sound/board_fixture.h"

@@ -33,7 +33,7 @@
 #include "src/morse/tone.h"
 #include "src/shared/line_store.h"
 #include "src/shared/tick_clock.h"
-#include "src/startup/program_state.h"
+#include "tests/support/trainer_fixture.h"
 
 namespace {
 constexpr double kSampleUs = 1e6 / pc::audio::kSampleRate;
@@ -93,8 +93,7 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
     uint64_t drops = 0;
     {
         auto machine = std::make_unique<BenchMachine>();
-        pc::install(machine.get());
-        program_state_reset();
+        trainer_fixture::install(*machine);
         morse_table_build();
         line_store.document_lines = 30000;
         tone_set_frequency(800);

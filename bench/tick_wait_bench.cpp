@@ -13,7 +13,7 @@
 #include "bench/busy_cores.h"
 #include "pc/host/host_machine.h"
 #include "src/shared/tick_clock.h"
-#include "src/startup/program_state.h"
+#include "tests/support/trainer_fixture.h"
 
 namespace {
 double cpu_seconds() {
@@ -40,8 +40,7 @@ int main(int argc, char** argv) {
     if (busy.count()) std::printf("%zu spinning processes\n", busy.count());
     setenv("MORZ_AUDIO", "none", 0);  // timing only: no sound device
     BenchMachine machine;
-    pc::install(&machine);
-    program_state_reset();
+    trainer_fixture::install(machine);
     calibrate_timer_mode();
     std::printf("%6s %7s %9s %9s %7s %11s %10s %10s %6s\n", "speed", "ticks", "readings", "most", "cpu_%",
                 "tick_diff", "max_diff", "lag_ms", "drops");

@@ -27,8 +27,8 @@
 #include "src/shared/sent_text.h"
 #include "src/shared/settings.h"
 #include "src/startup/main_screen.h"
-#include "src/startup/program_state.h"
 #include "src/training/timed_test.h"
+#include "tests/support/trainer_fixture.h"
 
 namespace {
 
@@ -100,17 +100,7 @@ int main(int argc, char** argv) {
     char average[16] = {};
     {
         auto machine = std::make_unique<TypistMachine>(pc::HostMachine::config_from_env());
-        pc::install(machine.get());
-        program_state_reset();
-        uint16_t handle = 0;
-        if (xms_detect() && xms_alloc(XMS_EDITOR_KB, handle)) {
-            line_store.xms_handle = handle;
-            line_store.document_lines = XMS_DOCUMENT_LINES;
-        }
-        std::strcpy(settings.txt_file_name, "UNTITLED.TXT");
-        setup_windows();
-        draw_main_screen();
-        editor_step(1);
+        trainer_fixture::bring_up(*machine);
         settings.speed = kSpeed;
         cpu0 = cpu_seconds();
         uint64_t t0 = machine->now_ns();

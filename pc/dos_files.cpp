@@ -6,25 +6,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "pc/dos_file.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 
 namespace pc {
 
-struct File {
-    FILE* fp = nullptr;
-    bool text = true;
-    bool at_end = false;   // a Ctrl+Z was read
-    bool failed = false;
-};
+bool plain_name(const char* name) { return name && *name && std::strchr(name, '/') == nullptr; }
 
 namespace {
-
-bool plain_name(const char* name) { return name && *name && std::strchr(name, '/') == nullptr; }
 
 // The path of the directory entry whose name equals name without regard to case, if any.
 bool find_entry(const std::string& dir, const char* name, std::string& found) {
@@ -42,13 +38,16 @@ bool find_entry(const std::string& dir, const char* name, std::string& found) {
     return ok;
 }
 
-// Where name lives, or would be created with the program's spelling.
+}  // namespace
+
 std::string resolve(const char* name) {
     std::string dir = machine().files_dir();
     std::string found;
     if (find_entry(dir, name, found)) return dir + "/" + found;
     return dir + "/" + name;
 }
+
+namespace {
 
 bool wildcard_match(const char* pat, const char* s) {
     for (; *pat; ++pat, ++s) {
@@ -90,40 +89,90 @@ File* file_open(const char* name, const char* mode) {
         ::close(fd);
         return nullptr;
     }
+    File* f = new File;
+    f->text = std::strchr(mode, 'b') == nullptr;
+    if (mode[0] == 'r' && !update) {
+        f->fd = fd;
+        f->buffer.resize(1 << 16);
+        return f;
+    }
     char m[4] = {mode[0], 'b', 0, 0};
     if (update) m[2] = '+';
-    FILE* fp = fdopen(fd, m);
-    if (!fp) {
+    f->fp = fdopen(fd, m);
+    if (!f->fp) {
         ::close(fd);
+        delete f;
         return nullptr;
     }
-    File* f = new File;
-    f->fp = fp;
-    f->text = std::strchr(mode, 'b') == nullptr;
     return f;
 }
 
+namespace {
+
+// The next byte of a file opened for reading, or -1 at its end or on an error.
+int next_byte(File* f) {
+    if (f->pos == f->len) {
+        if (f->drained) return -1;
+        f->buffer_start += long(f->len);
+        f->pos = f->len = 0;
+        ssize_t n;
+        do {
+            n = ::read(f->fd, f->buffer.data(), f->buffer.size());
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) f->failed = true;
+        if (n <= 0) {
+            f->drained = true;
+            return -1;
+        }
+        f->len = size_t(n);
+    }
+    return f->buffer[f->pos++];
+}
+
+int stream_getc(File* f) {
+    int c = std::fgetc(f->fp);
+    if (c == EOF && std::ferror(f->fp)) f->failed = true;
+    return c == EOF ? -1 : c;
+}
+
+}  // namespace
+
 int file_getc(File* f) {
     if (f->at_end) return -1;
-    int c = std::fgetc(f->fp);
-    if (c == EOF) {
-        if (std::ferror(f->fp)) f->failed = true;
-        return -1;
-    }
-    if (!f->text) return c;
+    int c = f->fp ? stream_getc(f) : next_byte(f);
+    if (c < 0 || !f->text) return c;
     if (c == 0x1A) {
         f->at_end = true;
+        int next = f->fp ? stream_getc(f) : next_byte(f);
+        if (next >= 0) {
+            f->rest_after_end = true;
+            if (f->fp) {
+                std::ungetc(next, f->fp);
+            } else {
+                --f->pos;
+            }
+        }
         return -1;
     }
     if (c == '\r') {
-        int next = std::fgetc(f->fp);
+        int next = f->fp ? stream_getc(f) : next_byte(f);
         if (next == '\n') return '\n';
-        if (next != EOF) std::ungetc(next, f->fp);
+        if (next >= 0) {
+            if (f->fp) {
+                std::ungetc(next, f->fp);
+            } else {
+                --f->pos;
+            }
+        }
     }
     return c;
 }
 
 int file_putc(int c, File* f) {
+    if (!f->fp) {
+        f->failed = true;
+        return -1;
+    }
     if (f->text && c == '\n' && std::fputc('\r', f->fp) == EOF) {
         f->failed = true;
         return -1;
@@ -148,7 +197,10 @@ int file_printf(File* f, const char* fmt, ...) {
     va_start(ap, fmt);
     int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
-    if (n < 0) return -1;
+    if (n < 0) {
+        f->failed = true;
+        return -1;
+    }
     std::string s = size_t(n) < sizeof buf ? std::string(buf, size_t(n)) : std::string();
     if (size_t(n) >= sizeof buf) {
         s.resize(size_t(n) + 1);
@@ -162,17 +214,42 @@ int file_printf(File* f, const char* fmt, ...) {
 
 int file_seek(File* f, long offset, int whence) {
     f->at_end = false;
-    return std::fseek(f->fp, offset, whence) == 0 ? 0 : -1;
+    if (f->fp) return std::fseek(f->fp, offset, whence) == 0 ? 0 : -1;
+    f->drained = false;
+    long base = 0;
+    if (whence == SEEK_CUR) base = file_tell(f);
+    if (whence == SEEK_END) {
+        struct stat st {};
+        if (fstat(f->fd, &st) != 0) return -1;
+        base = long(st.st_size);
+    }
+    long target = base + offset;
+    if (target < 0) return -1;
+    if (target >= f->buffer_start && target <= f->buffer_start + long(f->len)) {
+        f->pos = size_t(target - f->buffer_start);
+        return 0;
+    }
+    if (lseek(f->fd, target, SEEK_SET) < 0) return -1;
+    f->buffer_start = target;
+    f->pos = f->len = 0;
+    return 0;
 }
 
-long file_tell(File* f) { return std::ftell(f->fp); }
+long file_tell(File* f) { return f->fp ? std::ftell(f->fp) : f->buffer_start + long(f->pos); }
 
-int file_error(File* f) { return f->failed || std::ferror(f->fp); }
+int file_error(File* f) { return f->failed || (f->fp && std::ferror(f->fp)); }
+
+int file_has_rest(File* f) { return f->rest_after_end ? -1 : 0; }
 
 int file_close(File* f) {
-    bool bad = f->failed || std::ferror(f->fp);
-    if (std::fflush(f->fp) != 0) bad = true;
-    if (std::fclose(f->fp) != 0) bad = true;
+    if (f->replacing) return close_replacement(f);
+    bool bad = f->failed;
+    if (f->fp) {
+        if (std::ferror(f->fp) || std::fflush(f->fp) != 0) bad = true;
+        if (std::fclose(f->fp) != 0) bad = true;
+    } else if (::close(f->fd) != 0) {
+        bad = true;
+    }
     delete f;
     return bad ? -1 : 0;
 }

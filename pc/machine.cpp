@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace pc {
 
@@ -28,6 +29,7 @@ Machine::Machine(const MachineConfig& config)
       pit_(config.pit_mode),
       video_(memory_),
       xms_(config.xms, memory_, config.xms_version),
+      sound_card_(config.sound_card),
       dos_break_vector_(kDosBreakVector),
       break_vector_(kDosBreakVector) {
     video_.set_geometry(config.screen_rows);
@@ -45,7 +47,10 @@ uint32_t Machine::bios_ticks_at(uint64_t t_ns) {
 
 uint32_t Machine::data_alloc(uint16_t bytes) {
     uint16_t offset = data_used_;
-    data_used_ = uint16_t(data_used_ + ((bytes + 1u) & ~1u));  // word aligned
+    uint32_t end = uint32_t(data_used_) + ((bytes + 1u) & ~1u);  // word aligned
+    // The segment is 64 KB; storage past it would overlap what was handed out before.
+    if (end > 0xFFFF) throw std::length_error("the data segment is full");
+    data_used_ = uint16_t(end);
     std::memset(memory_.at(kDataSegment * 16u + offset), 0, bytes);
     return make_far(kDataSegment, offset);
 }
@@ -67,6 +72,7 @@ void Machine::outp(uint16_t port, uint8_t value) {
         sound_port_written(port, value, t);
         break;
     default:
+        sound_card_.write(port, value, t, [&](uint16_t bus_port, uint8_t v) { sound_port_written(bus_port, v, t); });
         break;
     }
     port_written(port, value);
@@ -78,7 +84,11 @@ uint8_t Machine::inp(uint16_t port) {
     case 0x40: return pit_.read_counter0([this] { return now_ns(); });
     case 0x42: return pit_.read_counter2();
     case 0x61: return port61_;
-    default: return 0xFF;
+    default: {
+        uint8_t value = 0xFF;
+        sound_card_.read(port, now_ns(), value);
+        return value;
+    }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "pc/devices/conventional_memory.h"
 #include "pc/devices/keyboard_buffer.h"
 #include "pc/devices/pit.h"
+#include "pc/devices/sound_card.h"
 #include "pc/devices/video.h"
 #include "pc/devices/xms_driver.h"
 #include "pc/regs.h"
@@ -21,6 +22,7 @@ struct MachineConfig {
     int pit_mode = 3;       // mode of counter 0: 3 (square wave) or 2 (rate generator)
     int screen_rows = 25;   // rows of the text screen
     uint16_t xms_version = 0x0300;  // version word of the XMS driver, in BCD
+    SoundCardConfig sound_card;     // the sound board on the bus (none unless asked for)
 };
 
 // Reads MORZ_XMS (unset or "on", "off", "refuse") into a config; an unknown value keeps "on".
@@ -57,12 +59,16 @@ public:
     void int86(uint8_t vector, Regs& r);
     void far_call(uint32_t entry, Regs& r);
     uint32_t data_alloc(uint16_t bytes);
+    // A new program loaded: its data segment is empty again (a machine that runs the trainer
+    // once per input, as the fuzz targets do).
+    void data_reset() { data_used_ = 0; }
 
     ConventionalMemory& memory() { return memory_; }
     KeyboardBuffer& keyboard() { return keyboard_; }
     Pit& pit() { return pit_; }
     Video& video() { return video_; }
     XmsDriver& xms() { return xms_; }
+    SoundCard& sound_card() { return sound_card_; }
     bool break_ignored() const { return break_ignored_; }
     uint8_t port61() const { return port61_; }
 
@@ -89,6 +95,7 @@ private:
     Pit pit_;
     Video video_;
     XmsDriver xms_;
+    SoundCard sound_card_;
     uint8_t port61_ = 0x30;
     bool break_ignored_ = false;
     uint32_t dos_break_vector_;   // the vector DOS had for int 23h

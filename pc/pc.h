@@ -46,6 +46,17 @@ int file_seek(File* f, long offset, int whence);  // 0 on success
 long file_tell(File* f);
 int file_error(File* f);                 // non-zero after a failed read or write
 int file_close(File* f);                 // 0, or -1 when the data could not all be written
+// Non-zero when a Ctrl+Z ended a text-mode read and bytes follow it in the file.
+int file_has_rest(File* f);
+// A whole new text for the file name, written as "w" (or "wb") writes it but kept apart until
+// file_close: only a complete text takes the old file's place (with its mode and owner, where
+// permitted), and a failed one leaves it as it was. A symbolic link is followed and its target
+// replaced. Not opened (nullptr): a name that is not a regular file, a file without write
+// permission (for root as well), a directory where nothing can be created. A file that can be
+// written in a directory that cannot is written in place, and file_close reports any failure.
+File* file_open_replacement(const char* name, const char* mode = "w");
+// For a handler of a deadly signal: removes the scratch file of a replacement under way.
+void file_replacement_cleanup_from_signal();
 int file_rename(const char* from, const char* to);  // replaces to; 0 on success
 int file_remove(const char* name);
 

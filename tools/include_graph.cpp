@@ -1,8 +1,9 @@
 // The include graph of the trainer's sources: how many includes run from each folder of src/ to
 // each other one, the folder loops and file loops among them, and every include of a pc/ header
-// other than pc/pc.h. A file here is a header and its source together (src/editor/printing.h
-// and .cpp are one node), so a loop means two sources that need each other's headers.
-// With --check it prints only what is wrong and fails when anything is.
+// other than pc/pc.h, and every source without a header of its own. A file here is a header and
+// its source together (src/editor/printing.h and .cpp are one node), so a loop means two sources
+// that need each other's headers. With --check it prints only what is wrong and fails when
+// anything is.
 //
 //   include_graph [--check] SOURCE_ROOT    (the directory that holds src/ and pc/)
 #include <algorithm>
@@ -168,10 +169,19 @@ int main(int argc, char** argv) {
         std::printf("%zu files, %zu folder loops, %zu file loops\n", g.files.size(), folder_loops.size(),
                     file_loops.size());
     }
+    std::vector<std::string> lone;
+    for (const auto& f : g.files)
+        if (fs::path(f).extension() == ".cpp" && !g.files.count(unit_of(f) + ".h")) lone.push_back(f);
+    if (!check || !lone.empty()) {
+        std::printf("%zu sources without a header of their own", lone.size());
+        for (const auto& f : lone) std::printf(" %s", f.c_str());
+        std::printf("\n");
+    }
     print_loops("folder", folder_loops);
     print_loops("file", file_loops);
     for (const auto& s : g.pc_includes) std::printf("pc/ header other than pc/pc.h: %s\n", s.c_str());
     for (const auto& s : g.unresolved) std::printf("include of no file: %s\n", s.c_str());
-    bool bad = !folder_loops.empty() || !file_loops.empty() || !g.pc_includes.empty() || !g.unresolved.empty();
+    bool bad = !folder_loops.empty() || !file_loops.empty() || !g.pc_includes.empty() || !g.unresolved.empty() ||
+               !lone.empty();
     return check && bad ? 1 : 0;
 }

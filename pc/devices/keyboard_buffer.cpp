@@ -43,7 +43,13 @@ void KeyboardBuffer::clear() {
 
 uint8_t KeyboardBuffer::shift_state() {
     std::lock_guard<std::mutex> lock(mu_);
-    return shift_;
+    return live_ ? live_shift_ : shift_;
+}
+
+void KeyboardBuffer::set_live_shift(uint8_t flags) {
+    std::lock_guard<std::mutex> lock(mu_);
+    live_ = true;
+    live_shift_ = flags;
 }
 
 void KeyboardBuffer::wait_not_empty() {

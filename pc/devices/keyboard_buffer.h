@@ -1,7 +1,8 @@
 // The BIOS keyboard buffer: 15 keystrokes of scan code and character, filled by the keyboard
-// (a terminal reader thread, or a test script) and read through int 16h. Each keystroke carries
-// the shift flags that were held with it; int 16h function 12h reports those of the keystroke
-// read last.
+// (a terminal reader thread, a window, or a test script) and read through int 16h. Each
+// keystroke carries the shift flags that were held with it; int 16h function 12h reports those
+// of the keystroke read last, unless a keyboard that knows the keys held now (the window)
+// reports them live, as the PC's BIOS keeps them.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -19,6 +20,7 @@ public:
     int count();
     void clear();
     uint8_t shift_state();
+    void set_live_shift(uint8_t flags);           // from now on shift_state() gives these
     void wait_not_empty();                        // blocks until a key is waiting
 
 private:
@@ -28,6 +30,8 @@ private:
     Entry ring_[kCapacity + 1] = {};
     int head_ = 0, tail_ = 0;
     uint8_t shift_ = 0;
+    bool live_ = false;
+    uint8_t live_shift_ = 0;
 };
 
 }  // namespace pc

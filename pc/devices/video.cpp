@@ -6,6 +6,7 @@ namespace pc {
 
 void Video::set_geometry(int rows) {
     mem_.poke(0x449, 3);  // video mode 3: 80 x 25 colour text
+    mem_.poke(kBdaModeControl, 0x29);  // as mode 3 leaves it: text, 80 columns, video on, blink
     mem_.poke16(kBdaColumns, kColumns);
     mem_.poke(kBdaRowsMinus1, uint8_t(rows - 1));
     mem_.poke16(kBdaPageSize, uint16_t(rows * kColumns * 2));

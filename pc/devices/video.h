@@ -12,13 +12,14 @@ constexpr uint32_t kBdaColumns = 0x44A;     // word: columns
 constexpr uint32_t kBdaPageSize = 0x44C;    // word: bytes of one page
 constexpr uint32_t kBdaCursorPos = 0x450;   // column, row of page 0
 constexpr uint32_t kBdaCursorShape = 0x460; // end line, start line
+constexpr uint32_t kBdaModeControl = 0x465; // the mode control register as set; bit 5: blink
 constexpr uint32_t kBdaRowsMinus1 = 0x484;
 constexpr int kColumns = 80;
 
 class Video {
 public:
     explicit Video(ConventionalMemory& mem) : mem_(mem) {}
-    void set_geometry(int rows);  // 80 columns, rows rows; cursor at 0,0 shaped 6..7
+    void set_geometry(int rows);  // 80 columns, rows rows; cursor at 0,0 shaped 6..7; blink on
     int rows() const { return mem_.peek(kBdaRowsMinus1) + 1; }
     int columns() const { return mem_.peek16(kBdaColumns); }
 
@@ -29,6 +30,7 @@ public:
     uint8_t cursor_start() const { return mem_.peek(kBdaCursorShape + 1); }
     uint8_t cursor_end() const { return mem_.peek(kBdaCursorShape); }
     bool cursor_visible() const { return (cursor_start() & 0x20) == 0; }
+    bool blink_enabled() const { return (mem_.peek(kBdaModeControl) & 0x20) != 0; }
 
     void set_cursor(int row, int col);
     void set_cursor_shape(uint8_t start, uint8_t end);

@@ -1,7 +1,8 @@
 #include "pc/host/host_machine.h"
 
+#include "pc/audio/fm_source.h"
+#include "pc/audio/renderer.h"
 #include "pc/host/host_printer.h"
-#include "pc/terminal/terminal.h"
 
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -38,9 +39,17 @@ HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
     t0_ns_ = monotonic_ns();
     pit().set_phase(Pit::clocks_at(midnight_ns_));
     // The audio device opens now: its start-up stall passes before the first tone.
+    SoundCardConfig card;
+    if (!sound_card_from_env(std::getenv("MORZ_SOUNDBOARD"), card))
+        notices_ += std::string("MORZ_SOUNDBOARD=") + std::getenv("MORZ_SOUNDBOARD") +
+                    " names no board: the sb16 at 220 is used.\n";
+    FmChips chips = fm_chips_of(config.sound_card.kind);
     audio_ = audio::open_audio_output(
         std::getenv("MORZ_AUDIO"), {[this] { return host_ns(); }, [this] { return clock_.now(); }},
-        [this](const std::string& line) { notices_ += line + "\n"; });
+        [this](const std::string& line) { notices_ += line + "\n"; },
+        [chips](audio::Renderer& r) {
+            if (chips != FmChips::none) r.add_source(std::make_unique<audio::FmSource>(chips));
+        });
     clock_.set_budget(audio_->lag_budget_ns());
     at_exit([this] { audio_.reset(); });
     // A print job still being collected goes to the spooler before the program ends.
@@ -53,6 +62,7 @@ HostMachine::~HostMachine() = default;
 MachineConfig HostMachine::config_from_env() {
     MachineConfig c;
     c.xms = xms_mode_from_env(std::getenv("MORZ_XMS"));
+    sound_card_from_env(std::getenv("MORZ_SOUNDBOARD"), c.sound_card);
     return c;
 }
 
@@ -96,7 +106,7 @@ void HostMachine::console_write(const char* s, size_t n) {
 
 void HostMachine::write_console(const char* s, size_t n) {
     if (n == 0) return;
-    if (terminal_) return terminal_->console_write(s, n);
+    if (front_end_) return front_end_->console_write(s, n);
     std::fwrite(s, 1, n, stdout);
     std::fflush(stdout);
 }
@@ -109,14 +119,14 @@ void HostMachine::exit_program(int status) {
 }
 
 void HostMachine::wait_for_key() {
-    if (terminal_) terminal_->need_terminal();
+    if (front_end_) front_end_->need_screen();
     keyboard().wait_not_empty();
     clock_.catch_up(host_ns());
 }
 
 void HostMachine::video_bios(Regs& r) {
-    if (!terminal_) return Machine::video_bios(r);
-    terminal_->video_call(r, [&] { Machine::video_bios(r); });
+    if (!front_end_) return Machine::video_bios(r);
+    front_end_->video_call(r, [&] { Machine::video_bios(r); });
 }
 
 void HostMachine::break_mode_changed(bool ignored) { std::signal(SIGINT, ignored ? SIG_IGN : SIG_DFL); }

@@ -9,11 +9,11 @@
 
 #include "pc/audio/audio_output.h"
 #include "pc/devices/emulated_clock.h"
+#include "pc/host/front_end.h"
 #include "pc/machine.h"
 
 namespace pc {
 
-class Terminal;
 class HostPrinter;
 
 class HostMachine : public Machine {
@@ -39,14 +39,14 @@ public:
     // Called, last added first, before the process ends by exit_program.
     void at_exit(std::function<void()> fn) { exit_hooks_.push_back(std::move(fn)); }
 
-    // The terminal that shows the screen and feeds the keyboard (pc/terminal/terminal.h).
-    void attach_terminal(Terminal* t) { terminal_ = t; }
+    // The front end that shows the screen and feeds the keyboard (the terminal or a window).
+    void attach_front_end(FrontEnd* f) { front_end_ = f; }
 
     // The emulated clock with its lag and drops; host_ns() is the host clock on the same origin.
     const EmulatedClock& clock() const { return clock_; }
     uint64_t host_ns() const;
 
-    // The machine's settings from the environment (MORZ_XMS).
+    // The machine's settings from the environment (MORZ_XMS, MORZ_SOUNDBOARD).
     static MachineConfig config_from_env();
 
 protected:
@@ -55,7 +55,7 @@ protected:
 private:
     void write_console(const char* s, size_t n);
 
-    Terminal* terminal_ = nullptr;
+    FrontEnd* front_end_ = nullptr;
     std::string notices_;          // the machine's own start-up lines, not yet shown
     char last_console_char_ = 0;
     uint64_t t0_ns_ = 0;

@@ -1,8 +1,12 @@
-// The process entry: builds the real PC and runs the trainer on it.
+// The process entry: answers --help and --version, else builds the real PC and runs the
+// trainer on it.
 #include "pc/host/host_pc.h"
+#include "pc/host/long_options.h"
+#include "src/startup/banner.h"
 #include "src/startup/trainer_main.h"
 
 int main(int argc, char** argv) {
+    if (int status = pc::answer_long_option(argc, argv, kTitleLine, kUsageText); status >= 0) return status;
     pc::HostPc pc;
     int status = trainer_main(argc, argv);
     pc.machine().exit_program(status);

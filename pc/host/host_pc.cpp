@@ -1,19 +1,59 @@
 #include "pc/host/host_pc.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "pc/terminal/terminal.h"
+#include "pc/window/window.h"
+
 namespace pc {
 
+ScreenKind screen_kind_from_env(const char* value) {
+    if (value == nullptr || std::strcmp(value, "terminal") == 0) return ScreenKind::terminal;
+    if (std::strcmp(value, "window") == 0) return ScreenKind::window;
+    return ScreenKind::unknown;
+}
+
+int window_rows_from_env(const char* value) {
+    if (value == nullptr) return 25;
+    for (int rows : {25, 43, 50})
+        if (std::strcmp(value, std::to_string(rows).c_str()) == 0) return rows;
+    return 25;
+}
+
 namespace {
-// The screen gets the terminal's height at the start.
-MachineConfig config_with_terminal_rows() {
+
+ScreenKind chosen_screen() {
+    const char* value = std::getenv("MORZ_SCREEN");
+    ScreenKind kind = screen_kind_from_env(value);
+    if (kind == ScreenKind::unknown) {
+        std::fprintf(stderr, "%s: MORZ_SCREEN must be \"terminal\" or \"window\", not \"%s\"\n",
+                     program_invocation_short_name, value);
+        std::exit(1);
+    }
+    return kind;
+}
+
+// The screen gets the terminal's height at the start, or the rows asked for the window.
+MachineConfig config_for(ScreenKind kind) {
     MachineConfig config = HostMachine::config_from_env();
-    config.screen_rows = terminal_screen_rows();
+    config.screen_rows = kind == ScreenKind::window ? window_rows_from_env(std::getenv("MORZ_ROWS"))
+                                                    : terminal_screen_rows();
     return config;
 }
+
 }  // namespace
 
-// The machine is installed before the terminal starts: the terminal's threads use it.
-HostPc::HostPc() : machine_(config_with_terminal_rows()), terminal_((install(&machine_), machine_)) {
-    machine_.attach_terminal(&terminal_);
+// The machine is installed before the front end starts: its threads use it.
+HostPc::HostPc() : machine_(config_for(chosen_screen())) {
+    install(&machine_);
+    if (screen_kind_from_env(std::getenv("MORZ_SCREEN")) == ScreenKind::window) {
+        front_end_ = std::make_unique<Window>(machine_);
+    } else {
+        front_end_ = std::make_unique<Terminal>(machine_);
+    }
+    machine_.attach_front_end(front_end_.get());
 }
 
 }  // namespace pc

@@ -46,4 +46,53 @@ int cp437_from_unicode(char32_t cp) {
     return -1;
 }
 
+namespace {
+// ASCII look-alikes of bytes 0-31 and 127-255: letters without their accents, lines as
+// "|", "-" and "+", shades and blocks as "#", arrows as "^v><".
+constexpr char kAsciiLow[33] = " @@*****ooo%%!!*><|!PS_|^v><L-^v";
+constexpr char kAsciiHigh[130] =
+    "^CueaaaaceeeiiiAAEeEooouuyOUcLYP"  // 127-158
+    "faiounNao?--24!<>###|++++++|++++"  // 159-190
+    "+++++-++++++++=+++++++++++++####"  // 191-222
+    "#aBGpSsutFOOd8fen=+><()/~o..Vn2#"  // 223-254
+    " ";  // 255
+}  // namespace
+
+char cp437_acs_letter(unsigned char b) {
+    switch (b) {
+        case 179: case 186: return 'x';                                    // vertical lines
+        case 196: case 205: return 'q';                                    // horizontal lines
+        case 218: case 201: case 213: case 214: return 'l';                // top-left corners
+        case 191: case 187: case 183: case 184: return 'k';                // top-right corners
+        case 192: case 200: case 211: case 212: return 'm';                // bottom-left corners
+        case 217: case 188: case 189: case 190: return 'j';                // bottom-right corners
+        case 195: case 204: case 198: case 199: return 't';                // tees pointing right
+        case 180: case 185: case 181: case 182: return 'u';                // tees pointing left
+        case 193: case 202: case 207: case 208: return 'v';                // tees pointing up
+        case 194: case 203: case 209: case 210: return 'w';                // tees pointing down
+        case 197: case 206: case 215: case 216: return 'n';                // crossings
+        case 176: case 177: case 178: return 'a';                          // shades
+        case 219: case 220: case 221: case 222: case 223: case 254: return '0';  // blocks
+        case 7: case 249: case 250: return '~';                            // bullets
+        case 248: return 'f';                                              // degree
+        case 241: return 'g';                                              // plus-minus
+        case 243: return 'y';                                              // less or equal
+        case 242: return 'z';                                              // greater or equal
+        case 227: return '{';                                              // pi
+        case 156: return '}';                                              // pound sterling
+        case 4: return '`';                                                // diamond
+        case 24: case 30: return '-';                                      // up arrows
+        case 25: case 31: return '.';                                      // down arrows
+        case 26: case 16: return '+';                                      // right arrows
+        case 27: case 17: return ',';                                      // left arrows
+        default: return 0;
+    }
+}
+
+char cp437_ascii(unsigned char b) {
+    if (b >= 32 && b < 127) return char(b);
+    if (b < 32) return kAsciiLow[b];
+    return kAsciiHigh[b - 127];
+}
+
 }  // namespace pc

@@ -9,4 +9,11 @@ extern const char32_t kCp437[256];
 // -1 when the character is not on the code page.
 int cp437_from_unicode(char32_t cp);
 
+// For terminals whose character set lacks the glyph: the letter of the terminal's own
+// line-drawing character that stands for it (the VT100 letters of terminfo's acsc: 'x' the
+// vertical line, 'q' the horizontal one, 'l' 'k' 'm' 'j' the corners...), or 0 when there is
+// none; and a printable ASCII look-alike for every byte.
+char cp437_acs_letter(unsigned char byte);
+char cp437_ascii(unsigned char byte);
+
 }  // namespace pc

@@ -10,12 +10,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <clocale>
+#include <cwchar>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 
+#include "pc/host/guardian.h"
 #include "pc/host/host_machine.h"
+#include "pc/pc.h"
 #include "pc/terminal/cp437.h"
 #include "pc/terminal/key_decoder.h"
 #include "pc/terminal/teletype.h"
@@ -67,17 +71,25 @@ void set_restore_sequence(const std::string& seq) {
     g_restore_len.store(0);
     std::memcpy(g_restore_seq, seq.data(), n);
     g_restore_len.store(n);
+    guardian_set_restore_sequence(seq.data(), n);
+}
+
+void set_restored(bool restored) {
+    g_restored.store(restored);
+    guardian_set_pending(!restored);
 }
 
 void restore_from_signal() {
     if (g_restored.exchange(true)) return;
     write_all(STDOUT_FILENO, g_restore_seq, g_restore_len.load());
     if (g_have_termios) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_termios);
+    guardian_set_pending(false);
 }
 
 void on_signal(int sig) {
     int saved_errno = errno;
     restore_from_signal();
+    pc::file_replacement_cleanup_from_signal();
     errno = saved_errno;
     raise(sig);  // the handler was reset to the default action: the signal takes its course
 }
@@ -107,9 +119,11 @@ constexpr short kAnsiOf[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                               COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 bool g_sixteen_colours = false;
+bool g_no_colour = false;  // NO_COLOR: the terminal's own colours, with reverse and bold
+bool g_utf8 = true;        // the locale's character set is UTF-8
 
 void init_colours() {
-    if (!has_colors()) return;
+    if (g_no_colour || !has_colors()) return;
     start_color();
     g_sixteen_colours = COLORS >= 16 && COLOR_PAIRS >= 129;
     for (int bg = 0; bg < 8; ++bg) {
@@ -126,7 +140,7 @@ void init_colours() {
 void attribute_of(uint8_t a, attr_t& attrs, short& pair) {
     int fg = a & 0x0F, bg = (a >> 4) & 7;
     attrs = A_NORMAL;
-    if (!has_colors()) {
+    if (g_no_colour || !has_colors()) {
         pair = 0;
         if (bg != 0) attrs |= A_REVERSE;
         if (fg & 8) attrs |= A_BOLD;
@@ -142,6 +156,24 @@ void attribute_of(uint8_t a, attr_t& attrs, short& pair) {
 
 uint8_t load(const uint8_t* p) { return __atomic_load_n(p, __ATOMIC_RELAXED); }
 
+// A glyph in the locale's character set when it has it; else the terminal's own line-drawing
+// character, else an ASCII look-alike.
+void put_glyph(int row, int col, uint8_t ch, attr_t attrs, short pair) {
+    char32_t u = kCp437[ch];
+    char mb[MB_LEN_MAX];
+    std::mbstate_t state{};
+    if (g_utf8 || u < 0x80 || std::wcrtomb(mb, wchar_t(u), &state) != size_t(-1)) {
+        wchar_t glyph[2] = {wchar_t(u), 0};
+        cchar_t cc;
+        setcchar(&cc, glyph, attrs, pair, nullptr);
+        mvadd_wch(row, col, &cc);
+        return;
+    }
+    char acs = cp437_acs_letter(ch);
+    chtype c = acs != 0 ? NCURSES_ACS(acs) : chtype(uint8_t(cp437_ascii(ch)));
+    mvaddch(row, col, c | attrs | COLOR_PAIR(pair));
+}
+
 }  // namespace
 
 int terminal_screen_rows() {
@@ -154,9 +186,12 @@ Terminal::Terminal(HostMachine& machine) : machine_(machine) {
     rows_ = machine_.video().rows();
     tty_ = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
     if (!tty_) return;
-    // Wide characters for the glyphs; the rest of the C library keeps the "C" locale.
+    // The user's character set for the glyphs; the rest of the C library keeps the "C" locale.
     std::setlocale(LC_CTYPE, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    g_utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    const char* no_colour = std::getenv("NO_COLOR");
+    g_no_colour = no_colour != nullptr && no_colour[0] != '\0';
+    check_terminal();
 
     if (tcgetattr(STDIN_FILENO, &g_saved_termios) == 0) g_have_termios = true;
     termios raw = g_saved_termios;
@@ -168,7 +203,7 @@ Terminal::Terminal(HostMachine& machine) : machine_(machine) {
     raw.c_cc[VTIME] = 0;
     // Output processing stays on, so that plain lines end with CR LF.
     set_restore_sequence(std::string(kModifyOtherKeysOff));
-    g_restored.store(false);
+    set_restored(false);
     install_signal_handlers();
     static bool atexit_done = false;
     if (!atexit_done) {
@@ -178,12 +213,6 @@ Terminal::Terminal(HostMachine& machine) : machine_(machine) {
     if (g_have_termios) tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
     write_all(STDOUT_FILENO, kModifyOtherKeysOn, sizeof kModifyOtherKeysOn - 1);
 
-    int err = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &err) == OK) {
-        del_curterm(cur_term);
-    } else {
-        term_known_ = false;
-    }
     terminal_size(term_width_, term_height_);
     take_snapshot();
     if (pipe2(wake_pipe_, O_CLOEXEC) != 0) wake_pipe_[0] = wake_pipe_[1] = -1;
@@ -193,6 +222,26 @@ Terminal::Terminal(HostMachine& machine) : machine_(machine) {
 }
 
 Terminal::~Terminal() { shutdown(); }
+
+// What the screen needs of the terminal, checked before anything is printed: a known type
+// that can place its cursor, and room for 80 columns and the screen's rows.
+void Terminal::check_terminal() {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || term[0] == '\0') fail("TERM is not set: the trainer needs to know the terminal type");
+    int err = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &err) != OK)
+        fail(std::string("the terminal type \"") + term + "\" is not known");
+    const char* cup = tigetstr(const_cast<char*>("cup"));
+    bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+    del_curterm(cur_term);
+    if (!addressable)
+        fail(std::string("the terminal type \"") + term +
+             "\" cannot move the cursor; the trainer needs a full-screen terminal (xterm, the Linux console, tmux)");
+    int width = 0, height = 0;
+    if (!terminal_size(width, height)) fail("cannot read the size of the terminal");
+    std::string problem = size_problem(width, height);
+    if (!problem.empty()) fail(problem + size_advice());
+}
 
 void Terminal::shutdown() {
     if (shut_) return;
@@ -210,6 +259,7 @@ void Terminal::shutdown() {
     std::fflush(stdout);
     write_all(STDOUT_FILENO, kModifyOtherKeysOff, sizeof kModifyOtherKeysOff - 1);
     if (g_have_termios) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_termios);
+    guardian_set_pending(false);
     for (int fd : wake_pipe_)
         if (fd >= 0) close(fd);
 }
@@ -221,6 +271,11 @@ std::string Terminal::size_problem(int width, int height) const {
     return buf;
 }
 
+std::string Terminal::size_advice() {
+    return ": make the window larger, or type printf '\\e[8;25;80t' where the terminal allows it, or start "
+           "the trainer in a window of its own with MORZ_SCREEN=window";
+}
+
 void Terminal::fail(const std::string& line) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
@@ -230,10 +285,7 @@ void Terminal::fail(const std::string& line) {
 
 void Terminal::need_terminal() {
     if (!tty_) fail("standard input and output must be a terminal");
-    if (!term_known_ || mode_.load() == Mode::failed) {
-        const char* term = std::getenv("TERM");
-        fail(std::string("the terminal type \"") + (term ? term : "") + "\" is not known");
-    }
+    if (mode_.load() == Mode::failed) fail("the terminal cannot show the full screen");
     int width = 0, height = 0;
     if (!terminal_size(width, height)) fail("cannot read the size of the terminal");
     if (mode_.load() == Mode::line) {
@@ -380,13 +432,10 @@ void Terminal::present(bool force) {
             if (!force && shown_[i] == ch && shown_[i + 1] == at) continue;
             shown_[i] = ch;
             shown_[i + 1] = at;
-            wchar_t glyph[2] = {wchar_t(kCp437[ch]), 0};
             attr_t attrs;
             short pair;
             attribute_of(at, attrs, pair);
-            cchar_t cc;
-            setcchar(&cc, glyph, attrs, pair, nullptr);
-            mvadd_wch(row, col, &cc);
+            put_glyph(row, col, ch, attrs, pair);
             changed = true;
         }
     }
@@ -447,6 +496,7 @@ void Terminal::presenter_loop() {
     if (curses_on_) {
         endwin();
         write_all(STDOUT_FILENO, kCursorShapeDefault, sizeof kCursorShapeDefault - 1);
+        set_restore_sequence(std::string(kModifyOtherKeysOff));  // the terminal's own screen is back
         curses_on_ = false;
     }
 }

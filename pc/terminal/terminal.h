@@ -2,8 +2,11 @@
 //
 // Display. The text screen (video memory at B8000h, rows from the BIOS data area) is shown cell
 // for cell through ncursesw by a presenter thread that looks at video memory every 10 ms and
-// sends only the cells that changed: code page 437 glyphs as Unicode, attributes as colours,
-// the cursor where the BIOS put it, hidden or an underline as its shape says.
+// sends only the cells that changed: code page 437 glyphs as Unicode (in a locale that is not
+// UTF-8: what its character set has, else the terminal's line-drawing set, else ASCII
+// look-alikes), attributes as colours (with NO_COLOR set: the terminal's own colours, a
+// background as reverse and a bright foreground as bold), the cursor where the BIOS put it,
+// hidden or an underline as its shape says.
 //
 // Plain lines, then full screen. The program starts in line mode: its console output goes to
 // the terminal as ordinary lines, and the terminal is left as the shell had it. In line mode a
@@ -23,9 +26,11 @@
 // SIGHUP, SIGINT, SIGQUIT and the crash signals that put back its modes before the signal
 // takes its course.
 //
-// Without a terminal on standard input and output, or with one smaller than 80 x 25, the
-// program ends with one line on standard error and status 1 as soon as it needs the screen or
-// a key (so its command-line messages still print in a pipe).
+// A terminal on standard input and output that cannot show the screen (a type the terminal
+// database does not know, one without cursor addressing, fewer than 80 x 25 characters) ends
+// the program with one line on standard error and status 1 when the terminal is set up,
+// before anything is printed. Without a terminal the program ends so as soon as it needs the
+// screen or a key (so its command-line messages still print in a pipe).
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -36,6 +41,7 @@
 #include <thread>
 #include <vector>
 
+#include "pc/host/front_end.h"
 #include "pc/regs.h"
 
 namespace pc {
@@ -46,18 +52,19 @@ class HostMachine;
 // data area's row byte is read as a signed value); 25 without a terminal.
 int terminal_screen_rows();
 
-class Terminal {
+class Terminal : public FrontEnd {
 public:
     explicit Terminal(HostMachine& machine);
-    ~Terminal();
+    ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
     // Calls from the machine, on the program's thread.
-    void console_write(const char* s, size_t n);
-    void video_call(const Regs& in, const std::function<void()>& op);  // int 10h
+    void console_write(const char* s, size_t n) override;
+    void video_call(const Regs& in, const std::function<void()>& op) override;  // int 10h
+    void need_screen() override { need_terminal(); }
     void need_terminal();  // ends the program when there is no usable terminal
-    void shutdown();       // leaves full screen and restores the terminal; safe to repeat
+    void shutdown() override;  // leaves full screen and restores the terminal; safe to repeat
 
 private:
     enum class Mode { line, starting, full, failed };
@@ -69,12 +76,13 @@ private:
     void show_too_small(int width, int height);
     bool video_differs_from_snapshot();
     void take_snapshot();
+    void check_terminal();
     std::string size_problem(int width, int height) const;
+    static std::string size_advice();
     [[noreturn]] void fail(const std::string& line);
 
     HostMachine& machine_;
     bool tty_ = false;
-    bool term_known_ = true;  // the terminal database knows TERM
     int rows_ = 25;
     std::mutex mu_;
     std::condition_variable cv_;

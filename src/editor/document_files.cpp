@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "src/editor/editor_view.h"
 #include "src/screen/screen.h"
@@ -17,29 +18,22 @@ constexpr const char* MESSAGE_BLANKS = "                 ";  // 17
 
 int16_t status_row() { return int16_t(screen.screen_rows - 1); }
 
-// The new document is written under this name first and replaces the old file only when it is
-// complete: the same name with the extension $$$.
-void scratch_name(const char* name, char* out, size_t size) {
-    const char* dot = std::strrchr(name, '.');
-    size_t base = dot ? size_t(dot - name) : std::strlen(name);
-    std::snprintf(out, size, "%.*s.$$$", int(base), name);
-    if (std::strcmp(out, name) == 0) std::snprintf(out, size, "%.*s.$$_", int(base), name);
-}
+// The message of a load that did not take the whole file.
+constexpr const char* LOADED_IN_PART = "Not all loaded!";
 
-bool file_exists(const char* name) {
-    pc::File* f = pc::file_open(name, "rb");
-    if (!f) return false;
-    pc::file_close(f);
-    return true;
-}
-
-// A file that exists but cannot be written (read-only) is not replaced.
-bool may_replace(const char* name) {
-    if (!file_exists(name)) return true;
-    pc::File* f = pc::file_open(name, "r+b");
-    if (!f) return false;
-    pc::file_close(f);
-    return true;
+// The file as it was, copied byte for byte to the backup name (replacing an older copy).
+bool keep_original(const char* name) {
+    char backup[40];
+    backup_name(name, backup, sizeof backup);
+    pc::File* in = pc::file_open(name, "rb");
+    if (!in) return true;  // nothing left to keep
+    pc::File* out = pc::file_open_replacement(backup, "wb");
+    bool ok = out != nullptr;
+    for (int c; ok && (c = pc::file_getc(in)) >= 0;) ok = pc::file_putc(c, out) >= 0;
+    if (pc::file_error(in)) ok = false;
+    pc::file_close(in);
+    if (out && pc::file_close(out) != 0) ok = false;
+    return ok;
 }
 
 int16_t save_failed() {
@@ -50,16 +44,24 @@ int16_t save_failed() {
 }
 }  // namespace
 
+DocumentFile document_file;
+
 void trim_line(uint8_t* line) {
     for (int i = 78; i >= 1 && line[i] == ' '; --i) line[i] = 0;
 }
 
+void backup_name(const char* name, char* out, size_t size) {
+    const char* dot = std::strrchr(name, '.');
+    size_t base = dot ? size_t(dot - name) : std::strlen(name);
+    std::snprintf(out, size, "%.*s.BAK", int(base), name);
+    if (strcasecmp(out, name) == 0) std::snprintf(out, size, "%.*s.BA~", int(base), name);
+}
+
 int16_t document_save() {
     const char* name = settings.txt_file_name;
-    char scratch[40];
-    scratch_name(name, scratch, sizeof scratch);
-    if (!may_replace(name)) return save_failed();
-    pc::File* f = pc::file_open(scratch, "w");
+    bool over_loaded = document_file.loaded_in_part && strcasecmp(name, document_file.loaded_name) == 0;
+    if (over_loaded && !keep_original(name)) return save_failed();
+    pc::File* f = pc::file_open_replacement(name);
     if (!f) return save_failed();
     screen_put_text(status_row(), SAVE_LABEL_COLUMN, "F3:Save", ATTR_NORMAL);
 
@@ -71,23 +73,33 @@ int16_t document_save() {
         trim_line(line);
         if (pc::file_printf(f, "%s\n", reinterpret_cast<const char*>(line)) < 0) written = false;
     }
-    if (pc::file_close(f) != 0) written = false;
-    if (!written || pc::file_rename(scratch, name) != 0) {
-        pc::file_remove(scratch);
-        return save_failed();
-    }
+    // A write that failed makes the close fail: the old file stays.
+    if (pc::file_close(f) != 0 || !written) return save_failed();
+    if (over_loaded) document_file.loaded_in_part = 0;
     screen_put_text(status_row(), SAVE_LABEL_COLUMN, "F3:Save", ATTR_REVERSE);
     screen_put_text(status_row(), MESSAGE_COLUMN, MESSAGE_BLANKS, ATTR_NORMAL);
     return 0;
 }
 
-int16_t read_document_line(pc::File* f, uint8_t* buffer) {
+int16_t read_document_line(pc::File* f, uint8_t* buffer, bool* lost) {
     int16_t i = 0;
     while (true) {
         int c = pc::file_getc(f);
-        if (c < 0) return -1;
+        if (c < 0) {
+            if (lost && i > 0) *lost = true;  // a last line without its line end
+            return -1;
+        }
         if (c == '\n') break;
-        if (i < 79) buffer[i++] = uint8_t(c);
+        // A NUL would end the line on screen and in the saved file: it is read as a blank.
+        if (c == 0) {
+            c = ' ';
+            if (lost) *lost = true;
+        }
+        if (i < 79) {
+            buffer[i++] = uint8_t(c);
+        } else if (lost) {
+            *lost = true;
+        }
     }
     for (; i < 79; ++i) buffer[i] = ' ';
     buffer[79] = 0;
@@ -104,14 +116,22 @@ void document_load() {
     pc::File* f = pc::file_open(settings.txt_file_name, "r");
     if (!f) return;
     screen_put_text(status_row(), MESSAGE_COLUMN, "Reading file. QRX", ATTR_NORMAL);
-    while (read_document_line(f, editor.line_buffer) == 0) {
+    bool lost = false;
+    while (read_document_line(f, editor.line_buffer, &lost) == 0) {
         line_store_put(line_store.xms_handle, editor.line_buffer, 80, line_offset(editor.last_line));
         editor.last_line += 1;
-        if (editor.last_line > line_store.document_lines) break;
+        if (editor.last_line > line_store.document_lines) {
+            if (pc::file_getc(f) >= 0) lost = true;  // lines past the limit
+            break;
+        }
     }
+    if (pc::file_has_rest(f) || pc::file_error(f)) lost = true;
     editor.last_line -= 1;
     pc::file_close(f);
     screen_put_text(status_row(), MESSAGE_COLUMN, MESSAGE_BLANKS, ATTR_NORMAL);
+    document_file.loaded_in_part = lost ? -1 : 0;
+    std::snprintf(document_file.loaded_name, sizeof document_file.loaded_name, "%s", settings.txt_file_name);
+    if (lost) screen_put_text(status_row(), MESSAGE_COLUMN, LOADED_IN_PART, ATTR_NORMAL);
     if (editor.last_line < 0) {
         editor.last_line = 0;
         editor.top_line = 0;

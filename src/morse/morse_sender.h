@@ -43,7 +43,8 @@ int16_t send_step(const char* text, int16_t word_gap_at_end, int16_t show_mode);
 // True when sent text takes the text layout (36 characters a line: call signs from the bank and
 // Text Out), false for the group layout (six groups of five a line).
 bool text_layout();
-// The document line and column of sent-text index k.
+// The document line and column of sent-text index k, in the layout text_layout picks (the
+// sender shows one character there; place_sent_text writes the whole text at once).
 void sent_text_place(int16_t k, int16_t& line, int16_t& column);
 
 // Drops the text being sent: tone off, the sender idle, the next text starts at its beginning.

@@ -4,22 +4,12 @@
 
 #include "pc/pc.h"
 #include "src/shared/settings.h"
+#include "src/sound/sound_board.h"
+#include "src/startup/banner.h"
 
 CommandLine command_line;
 
 namespace {
-constexpr const char* kUsage =
-    "\n\nUsage:    MORZ [filename][-BEEP][-S][-Axxx][-?|-H|/?|/H]\n\n"
-    "-BEEP: disable sound card.\n"
-    "-S   : enable ALT+Function key for security.\n"
-    "-Axxx: ignore sound card check routine\n"
-    "       and force its base address to xxx.\n"
-    "xxx(base address): 220,240,260,280,210,230,250,388\n\n"
-    "Example:  MORZ\n"
-    "          MORZ QA1XYZ\n"
-    "          MORZ QB3XYZ -S\n"
-    "          MORZ QC1XYZ -BEEP\n"
-    "          MORZ -A220\n\n";
 
 struct PortOption {
     const char* text;
@@ -50,7 +40,7 @@ void take_file_name(const char* arg) {
 }  // namespace
 
 void print_usage() {
-    pc::con_printf("%s", kUsage);
+    pc::con_printf("%s", kUsageText);
     pc::dos_exit(0);
 }
 
@@ -75,7 +65,7 @@ void parse_command_line(int argc, char** argv) {
                 if (std::strcmp(arg, p.text) == 0) port = &p;
             }
             if (port) {
-                command_line.forced_base_port = port->port;
+                sound_board.forced_base_port = port->port;
             } else {
                 take_file_name(arg);
                 named = true;

@@ -4,7 +4,6 @@
 
 struct CommandLine {
     int16_t sound_card_disabled = 0;  // -BEEP
-    uint16_t forced_base_port = 0;    // -Axxx
 };
 extern CommandLine command_line;
 

@@ -1,5 +1,6 @@
 #include "src/startup/program_state.h"
 
+#include "src/editor/document_files.h"
 #include "src/editor/file_picker.h"
 #include "src/editor/typing_lag.h"
 #include "src/morse/morse_sender.h"
@@ -10,10 +11,12 @@
 #include "src/shared/callsign_bank.h"
 #include "src/shared/editor_state.h"
 #include "src/shared/line_store.h"
+#include "src/shared/line_templates.h"
 #include "src/shared/main_screen_state.h"
 #include "src/shared/sent_text.h"
 #include "src/shared/settings.h"
 #include "src/shared/tick_clock.h"
+#include "src/sound/fm_stereo.h"
 #include "src/sound/fm_tone.h"
 #include "src/sound/sound_board.h"
 #include "src/startup/command_line.h"
@@ -33,9 +36,11 @@ void program_state_reset() {
     sent_text = SentText{};
     sound_board = SoundBoard{};
     fm_tone = FmTone{};
+    fm_stereo = FmStereo{};
     settings_reset();
     command_line = CommandLine{};
     line_store_reset();
+    templates = LineTemplates{};
     callsign_bank = CallsignBank{};
     random_generator = RandomGenerator{};
     screen = ScreenGeometry{};
@@ -51,4 +56,5 @@ void program_state_reset() {
     main_loop_state = MainLoopState{};
     file_picker = FilePicker{};
     text_out_reset();
+    document_file = DocumentFile{};
 }

@@ -8,6 +8,11 @@
 #include "src/shared/line_store.h"
 #include "src/shared/settings.h"
 #include "src/shared/tick_clock.h"
+#include "src/sound/fm_setup.h"
+#include "src/sound/fm_stereo.h"
+#include "src/sound/fm_tone.h"
+#include "src/sound/sound_board.h"
+#include "src/startup/banner.h"
 #include "src/startup/command_line.h"
 #include "src/startup/main_loop.h"
 #include "src/startup/main_screen.h"
@@ -64,7 +69,7 @@ void start_up(int argc, char** argv) {
     break_ignore();
     screen_read_geometry();
     screen_clear(7);
-    pc::con_printf("MOR Trainer Ver 1.21\n");
+    pc::con_printf("%s\n", kTitleLine);
     pc::con_printf("Morse code receiving trainer: copy by ear at high speed.\n");
     pc::con_printf("Runs on an emulated PC over Linux.\n\n");
     parse_command_line(argc, argv);
@@ -74,7 +79,8 @@ void start_up(int argc, char** argv) {
     plan_bank_memory();
     calibrate_timer_mode();
     if (settings.callsign_bank_ready) load_callsign_bank();
-    settings.sound_board_present = 0;
+    settings.sound_board_present = command_line.sound_card_disabled ? 0 : sound_board_detect();
+    if (settings.sound_board_present) fm_init();
     for (int i = 0; i < 2; ++i) {
         tick_set_speed(1);
         tick_start();
@@ -89,6 +95,8 @@ void shut_down() {
         free_block(line_store.editor_block);
     }
     if (settings.callsign_bank_ready) free_block(callsign_bank.bank_block);
+    if (settings.sound_board_present) fm_shutdown();
+    if (fm_stereo.beat_active) fm_beat_off();
     break_default();
     tone_set_frequency(750);
     screen_clear(7);

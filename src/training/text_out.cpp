@@ -211,4 +211,5 @@ int16_t text_out_at_end() { return text_out.text_out_stream && text_out.at_end ?
 void text_out_reset() {
     if (text_out.text_out_stream) pc::file_close(text_out.text_out_stream);
     text_out = TextOut{};
+    bounds = FillBounds{};
 }

@@ -17,7 +17,7 @@
 #include "src/shared/tick_clock.h"
 #include "src/morse/tone.h"
 #include "src/shared/line_store.h"
-#include "src/startup/program_state.h"
+#include "tests/support/trainer_fixture.h"
 
 namespace {
 std::string run_command(const std::string& cmd) {
@@ -53,8 +53,7 @@ TEST(MultimonDecode, ReadsTwoHundredCharactersPerMinute) {
     setenv("MORZ_AUDIO", ("wav:" + path).c_str(), 1);
     {
         pc::HostMachine machine(pc::HostMachine::config_from_env());
-        pc::install(&machine);
-        program_state_reset();
+        trainer_fixture::install(machine);
         morse_table_build();
         line_store.document_lines = 1000;
         pc::idle(200000000);

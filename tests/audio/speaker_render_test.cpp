@@ -14,7 +14,7 @@
 #include "src/shared/tick_clock.h"
 #include "src/morse/tone.h"
 #include "src/shared/line_store.h"
-#include "src/startup/program_state.h"
+#include "tests/support/trainer_fixture.h"
 
 namespace {
 using pc::audio::FrameMap;
@@ -65,8 +65,7 @@ TEST(SpeakerRender, KeyingEdgesLieWithinOneSampleOfTheirStamps) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
         pc::TestMachine m;
-        pc::install(&m);
-        program_state_reset();
+        trainer_fixture::install(m);
         morse_table_build();
         line_store.document_lines = 1000;
         Renderer renderer;

@@ -17,8 +17,9 @@ TEST(EndToEnd, CtrlCAndSigintDoNotEndTheTrainer) {
     TmuxSession t(80, 25, "cd @DIR@ && MORZ_AUDIO=none " + std::string(MORZ_BINARY));
     std::string pane = t.tmux("list-panes -t t -F '#{pane_pid}'");
     std::string pid;
-    for (int i = 0; i < 100 && pid.empty(); ++i) {  // the trainer, the pane's shell's child
-        pid = shell_output("pgrep -P " + std::to_string(std::atoi(pane.c_str())) + " -x morz");
+    for (int i = 0; i < 100 && pid.empty(); ++i) {  // the trainer, below the guardian (the shell's child)
+        std::string guardian = shell_output("pgrep -P " + std::to_string(std::atoi(pane.c_str())) + " -x morz");
+        if (!guardian.empty()) pid = shell_output("pgrep -P " + std::to_string(std::atoi(guardian.c_str())) + " -x morz");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_FALSE(pid.empty()) << t.capture();

@@ -1,28 +1,37 @@
-// End to end: the trainer itself in tmux, started in an empty directory. A few groups typed,
+// End to end: the trainer itself in tmux, and in a window of its own under Xvfb, started in an
+// empty directory. A few groups typed,
 // F2 adds a separator, F3 saves; in the menu the speed is typed, AutoSpace switched off, the
 // document saved under a new name and the program quit with Y. The files must hold exactly the
 // document and the settings; started again on the new name, the trainer shows the document with
-// its last line on row 1. Skips with the reason when tmux cannot be used.
+// its last line on row 1. Skips with the reason when tmux (or Xvfb) cannot be used.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "tests/support/tmux_session.h"
+#include "tests/support/x_session.h"
 
 namespace {
 
-std::string why_not_run() {
-    std::string why = tmux_problem();
+std::string why_not_run(bool window) {
+    std::string why = window ? x_problem() : tmux_problem();
     if (why.empty() && access(MORZ_BINARY, X_OK) != 0) why = std::string("the trainer is not built at ") + MORZ_BINARY;
     return why;
 }
 
-// The trainer started in dir, in an 80 x 25 pane.
-std::unique_ptr<TmuxSession> start_trainer(const std::string& dir, const std::string& args) {
-    return std::make_unique<TmuxSession>(80, 25, "cd " + dir + " && MORZ_AUDIO=none " + MORZ_BINARY + " " + args);
+// The trainer started in dir, in an 80 x 25 pane or in its window.
+template <class Session>
+std::unique_ptr<Session> start_trainer(const std::string& dir, const std::string& args) {
+    std::string line = "cd " + dir + " && MORZ_AUDIO=none " + MORZ_BINARY + " " + args;
+    if constexpr (std::is_same_v<Session, TmuxSession>) {
+        return std::make_unique<TmuxSession>(80, 25, line);
+    } else {
+        return std::make_unique<XSession>(line);
+    }
 }
 
 std::string screen_row(const std::string& screen, int row) {
@@ -30,11 +39,8 @@ std::string screen_row(const std::string& screen, int row) {
     return size_t(row) < lines.size() ? lines[size_t(row)] : "";
 }
 
-}  // namespace
-
-TEST(EndToEnd, CopyDocumentSavedAsNewNameAndShownAgain) {
-    std::string why = why_not_run();
-    if (!why.empty()) GTEST_SKIP() << "skipped: " << why;
+template <class Session>
+void copy_document_saved_and_shown_again() {
     char tmpl[] = "/tmp/morz-doc-XXXXXX";
     std::string top = mkdtemp(tmpl);
     struct Remove {
@@ -50,8 +56,8 @@ TEST(EndToEnd, CopyDocumentSavedAsNewNameAndShownAgain) {
     separator[40] = '\xB3';
     std::string document = copy_line + separator + "\r\n";
     {
-        auto session = start_trainer(dir, "");
-        TmuxSession& t = *session;
+        auto session = start_trainer<Session>(dir, "");
+        Session& t = *session;
         ASSERT_TRUE(t.wait_shows("UNTITLED.TXT", 30)) << t.capture();
         EXPECT_NE(screen_row(t.capture(), 0).find("AS On "), std::string::npos) << t.capture();
         t.keys_one_by_one("A B C D E F G H I J");  // AutoSpace: the second group starts after the gap
@@ -77,15 +83,15 @@ TEST(EndToEnd, CopyDocumentSavedAsNewNameAndShownAgain) {
         ASSERT_TRUE(t.wait_shows("Quit: Save file? (Y/N)", 10)) << t.capture();
         t.keys_one_by_one("y");
         ASSERT_TRUE(t.wait_exit(20)) << t.capture();
-        EXPECT_EQ(t.file("status"), "0\n");
+        EXPECT_EQ(t.file("status"), "0\n") << t.file("stderr");
     }
     EXPECT_EQ(file_text(dir + "/NEWDOC.TXT"), document);
     EXPECT_EQ(file_text(dir + "/UNTITLED.TXT"), document);
     EXPECT_EQ(file_text(dir + "/MORZ.INI"), "?/,.=*\r\n0\r\n");
 
     {
-        auto session = start_trainer(dir, "newdoc");
-        TmuxSession& t = *session;
+        auto session = start_trainer<Session>(dir, "newdoc");
+        Session& t = *session;
         ASSERT_TRUE(t.wait_shows("NEWDOC.TXT", 30)) << t.capture();
         std::string screen = t.capture();
         EXPECT_EQ(screen_row(screen, 0).substr(0, 8), "    2: 1") << screen;
@@ -97,7 +103,21 @@ TEST(EndToEnd, CopyDocumentSavedAsNewNameAndShownAgain) {
         ASSERT_TRUE(t.wait_shows("MOR trainer", 10)) << t.capture();
         t.keys_one_by_one("F10");
         ASSERT_TRUE(t.wait_exit(20)) << t.capture();
-        EXPECT_EQ(t.file("status"), "0\n");
+        EXPECT_EQ(t.file("status"), "0\n") << t.file("stderr");
     }
     EXPECT_EQ(file_text(dir + "/NEWDOC.TXT"), document);  // F10 does not save
+}
+
+}  // namespace
+
+TEST(EndToEnd, CopyDocumentSavedAsNewNameAndShownAgain) {
+    std::string why = why_not_run(false);
+    if (!why.empty()) GTEST_SKIP() << "skipped: " << why;
+    copy_document_saved_and_shown_again<TmuxSession>();
+}
+
+TEST(WindowEndToEnd, CopyDocumentSavedAsNewNameAndShownAgain) {
+    std::string why = why_not_run(true);
+    if (!why.empty()) GTEST_SKIP() << "skipped: " << why;
+    copy_document_saved_and_shown_again<XSession>();
 }

@@ -1,8 +1,9 @@
-// End to end: the trainer itself in tmux, its sound into a WAV file (MORZ_AUDIO=wav:...). F1 and
+// End to end: the trainer itself in tmux, and in a window of its own under Xvfb, with its
+// default sound board (the FM tone), its sound into a WAV file (MORZ_AUDIO=wav:...). F1 and
 // Enter start a test series; the test is sent, the finishing minute begins, Esc reveals the
 // groups, Esc again ends the series. An independent decoder (multimon-ng's CW decoder) must
 // read from the sound exactly the preamble, the speed, "VVV", "=", the groups the document
-// shows and "+". Skips with the reason when tmux, sox or multimon-ng cannot be used.
+// shows and "+". Skips with the reason when tmux (or Xvfb), sox or multimon-ng cannot be used.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/tmux_session.h"
+#include "tests/support/x_session.h"
 
 namespace {
 
@@ -23,17 +25,23 @@ std::vector<std::string> words(const std::string& s) {
     return out;
 }
 
-std::string why_not_run() {
-    std::string why = tmux_problem();
+std::string why_not_run(bool window) {
+    std::string why = window ? x_problem() : tmux_problem();
     if (why.empty()) why = missing_command({"sox", "multimon-ng"});
     if (why.empty() && access(MORZ_BINARY, X_OK) != 0) why = std::string("the trainer is not built at ") + MORZ_BINARY;
     return why;
 }
 
-// The trainer in an 80 x 25 pane, its sound into test.wav of the session's directory.
+// The trainer with its sound into test.wav of the session's directory: in an 80 x 25 pane, or
+// in its window.
+const std::string kTrainerLine = "cd @DIR@ && MORZ_AUDIO=wav:@DIR@/test.wav " + std::string(MORZ_BINARY);
 class TrainerInTmux : public TmuxSession {
 public:
-    TrainerInTmux() : TmuxSession(80, 25, "cd @DIR@ && MORZ_AUDIO=wav:@DIR@/test.wav " + std::string(MORZ_BINARY)) {}
+    TrainerInTmux() : TmuxSession(80, 25, kTrainerLine) {}
+};
+class TrainerInWindow : public XSession {
+public:
+    TrainerInWindow() : XSession(kTrainerLine) {}
 };
 
 // The groups in the right half of the test's lines: screen rows 2 on, after the bar.
@@ -51,12 +59,9 @@ std::vector<std::string> revealed_groups(const std::string& screen) {
     return groups;
 }
 
-}  // namespace
-
-TEST(EndToEnd, DecodedSoundIsTheRevealedTest) {
-    std::string why = why_not_run();
-    if (!why.empty()) GTEST_SKIP() << "skipped: " << why;
-    TrainerInTmux t;
+template <class Trainer>
+void decoded_sound_is_the_revealed_test() {
+    Trainer t;
     ASSERT_TRUE(t.wait_shows("F1:Menu", 30)) << t.capture();
     t.keys("F1");
     ASSERT_TRUE(t.wait_shows("MOR trainer", 10)) << t.capture();
@@ -90,4 +95,18 @@ TEST(EndToEnd, DecodedSoundIsTheRevealedTest) {
     EXPECT_EQ(heard, want) << decoded << "\n(the WAV is kept in /tmp/morz-e2e-failed)";
     for (size_t i = 0; i < heard.size() && i < want.size(); ++i) EXPECT_EQ(heard[i], want[i]) << "word " << i;
     if (heard != want) std::system(("rm -rf /tmp/morz-e2e-failed && cp -r " + t.dir() + " /tmp/morz-e2e-failed").c_str());
+}
+
+}  // namespace
+
+TEST(EndToEnd, DecodedSoundIsTheRevealedTest) {
+    std::string why = why_not_run(false);
+    if (!why.empty()) GTEST_SKIP() << "skipped: " << why;
+    decoded_sound_is_the_revealed_test<TrainerInTmux>();
+}
+
+TEST(WindowEndToEnd, DecodedSoundIsTheRevealedTest) {
+    std::string why = why_not_run(true);
+    if (!why.empty()) GTEST_SKIP() << "skipped: " << why;
+    decoded_sound_is_the_revealed_test<TrainerInWindow>();
 }

@@ -7,6 +7,7 @@
 #include "src/editor/typing_lag.h"
 #include "src/morse/morse_sender.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/bios_keys.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST_F(CopyCheck, F5ChecksTheBlockUnderTheCursor) {
     start(0);
     document({header(), copy_line("ABCDE", "ABCDE")});
     editor.cursor_row = 1;
-    press(0x3F00);
+    press(bios_keys::F5);
     EXPECT_EQ(status_field(28, 6), "E0/5  ");
 }
 

@@ -11,6 +11,7 @@
 
 #include "src/editor/editor_view.h"
 #include "src/screen/keyboard.h"
+#include "src/startup/program_state.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST_F(DocumentFiles, UnusualLinesLoadIntoTheirCells) {
     start();
     EXPECT_EQ(editor.last_line, 3);
     EXPECT_EQ(stored(0), long_line.substr(0, 79));
-    EXPECT_EQ(stored(1), bytes({'A', 0, 'B', 0x82, 0xFF, '\t'}) + std::string(73, ' '));
+    EXPECT_EQ(stored(1), bytes({'A', ' ', 'B', 0x82, 0xFF, '\t'}) + std::string(73, ' '));  // NUL as a blank
     EXPECT_EQ(stored(2), "LF ONLY" + std::string(72, ' '));
     EXPECT_EQ(stored(3), "CR\rINSIDE" + std::string(70, ' '));
     EXPECT_EQ(row_text(1, 0, 9), "CR\rINSIDE");

@@ -16,7 +16,7 @@
 #include "src/shared/line_templates.h"
 #include "src/shared/settings.h"
 #include "src/startup/main_screen.h"
-#include "src/startup/program_state.h"
+#include "tests/support/trainer_fixture.h"
 
 inline pc::MachineConfig machine_rows(int rows) {
     pc::MachineConfig c;
@@ -30,8 +30,7 @@ protected:
 
     // The screen and store as start-up leaves them; the document file is read by start().
     void SetUp() override {
-        pc::install(&m);
-        program_state_reset();
+        trainer_fixture::install(m);
         screen_read_geometry();
         build_line_templates();
         std::strcpy(settings.txt_file_name, "DOC.TXT");

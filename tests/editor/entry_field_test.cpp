@@ -6,9 +6,10 @@
 
 #include "src/editor/entry_field.h"
 #include "src/screen/windows.h"
-#include "tests/startup/screen_fixture.h"
+#include "tests/support/key_script.h"
+#include "tests/support/trainer_fixture.h"
 
-using namespace screen_fixture;
+using namespace trainer_fixture;
 
 namespace {
 

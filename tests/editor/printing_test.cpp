@@ -28,18 +28,11 @@
 #include "src/shared/result_codes.h"
 #include "src/startup/main_screen.h"
 #include "src/startup/menu.h"
-#include "tests/startup/screen_fixture.h"
-#include "tests/support/main_screen_setup.h"
+#include "tests/support/key_script.h"
+#include "tests/support/trainer_fixture.h"
 
 namespace {
 
-constexpr uint16_t KEY_Y = 0x1559;
-constexpr uint16_t KEY_y = 0x1579;
-constexpr uint16_t KEY_N = 0x314E;
-constexpr uint16_t KEY_A = 0x1E41;
-constexpr uint16_t KEY_ESC_WORD = 0x011B;
-constexpr uint16_t KEY_SHIFT_F6 = 0x5900;  // its scan code is the code of "Y"
-constexpr uint16_t KEY_F10_WORD = 0x4400;
 
 // A printer whose status may change as the run goes on, and a record of what the screen showed
 // each time the program waited for a key: the print window's two rows and the status row field.
@@ -79,7 +72,7 @@ std::string printed_separator() {
 class Printing : public testing::Test {
 protected:
     void SetUp() override {
-        start_main_screen(m, true);
+        trainer_fixture::bring_up(m, true);
         xfer = pc::far_ptr(pc::data_alloc(100));
     }
 
@@ -153,7 +146,7 @@ protected:
 TEST_F(Printing, PrintAllSendsEveryLineAsAsciiAndShowsTheCompletion) {
     three_blocks();
     cursor_on(4);
-    m.key_at(m.now_ns() + 1000000, KEY_F10_WORD);  // an extended key closes the notice
+    m.key_at(m.now_ns() + 1000000, bios_keys::F10);  // an extended key closes the notice
     print_all();
     EXPECT_EQ(m.printed, printed_lines(0, 7));
     EXPECT_EQ(m.printed.substr(0, 43), std::string(40, ' ').replace(2, 5, "FIRST") + "|\r\n");
@@ -168,7 +161,7 @@ TEST_F(Printing, PrintAllSendsEveryLineAsAsciiAndShowsTheCompletion) {
     EXPECT_NE(m.text(11, 11, 17), COMPLETED);
     EXPECT_EQ(status_field(), std::string(20, ' '));
     EXPECT_EQ(m.video().attr_at(m.rows() - 1, 58), 7);
-    m.key_at(m.now_ns() + 1000000, KEY_A);
+    m.key_at(m.now_ns() + 1000000, bios_keys::CAPITAL_A);
     EXPECT_EQ(pc::con_getch(), 'A');
 }
 
@@ -180,7 +173,7 @@ TEST_F(Printing, OtherBytesAndLongLinesPassUnchanged) {
     put_line(0, false, 0, cells);
     editor.last_line = 0;
     cursor_on(0);
-    answers({KEY_A});
+    answers({bios_keys::CAPITAL_A});
     print_all();
     cells[40] = 'x';
     EXPECT_EQ(m.printed, cells + "\r\n");
@@ -198,7 +191,7 @@ TEST_P(PrintArea, PrintsTheBlockWithItsHeader) {
     const AreaCase& c = GetParam();
     three_blocks();
     cursor_on(c.cursor);
-    answers({KEY_A});
+    answers({bios_keys::CAPITAL_A});
     print_selected_area();
     EXPECT_EQ(m.printed, c.from <= c.to ? printed_lines(c.from, c.to) : "");
     ASSERT_EQ(m.waits.size(), 1u);
@@ -218,7 +211,7 @@ TEST_F(Printing, SelectedAreaWithoutSeparatorsIsTheWholeDocument) {
     copy_line(2, "", "THREE");
     editor.last_line = 2;
     cursor_on(1);
-    answers({KEY_A});
+    answers({bios_keys::CAPITAL_A});
     print_selected_area();
     EXPECT_EQ(m.printed, "  ONE" + std::string(35, ' ') + "| ONE\r\n  TWO" + std::string(35, ' ') + "|\r\n" +
                              std::string(40, ' ') + "| THREE\r\n");
@@ -238,9 +231,9 @@ TEST_P(PrinterFault, PromptComesBackOnNAndYAborts) {
     const FaultCase& c = GetParam();
     m.printer_state = c.status;
     line_buffer("AB");
-    for (uint16_t yes : {KEY_Y, KEY_y}) {
+    for (uint16_t yes : {bios_keys::CAPITAL_Y, bios_keys::SMALL_Y}) {
         m.waits.clear();
-        answers({KEY_N, yes});
+        answers({bios_keys::CAPITAL_N, yes});
         EXPECT_EQ(print_line(), c.kind);
         ASSERT_EQ(m.waits.size(), 2u);
         for (const auto& w : m.waits) {
@@ -269,7 +262,7 @@ TEST_F(Printing, AFaultThatClearsAfterNLetsTheRunComplete) {
     cursor_on(0);
     // Out of paper after the first line until the user has answered.
     m.status = [&] { return m.printed.size() >= 43 && m.waits.empty() ? uint8_t(0x30) : PRINTER_READY; };
-    answers({KEY_N, KEY_A});
+    answers({bios_keys::CAPITAL_N, bios_keys::CAPITAL_A});
     print_all();
     EXPECT_EQ(m.printed, printed_lines(0, 7));
     ASSERT_EQ(m.waits.size(), 2u);
@@ -282,7 +275,7 @@ TEST_F(Printing, AbortingStopsInTheMiddleOfALineWithoutCompletion) {
     three_blocks();
     cursor_on(0);
     m.status = [&] { return m.printed.size() < 46 ? PRINTER_READY : uint8_t(0x80); };
-    answers({KEY_Y});
+    answers({bios_keys::CAPITAL_Y});
     print_all();
     EXPECT_EQ(m.printed, printed_lines(0, 0) + "   ");  // the second line not completed
     ASSERT_EQ(m.waits.size(), 1u);
@@ -296,7 +289,7 @@ TEST_F(Printing, AbortingStopsInTheMiddleOfALineWithoutCompletion) {
 TEST_F(Printing, ExtendedKeyAtAPromptIsOneKey) {
     m.printer_state = 0x80;
     line_buffer("A");
-    answers({KEY_SHIFT_F6, KEY_N, KEY_Y});
+    answers({bios_keys::SHIFT_F6, bios_keys::CAPITAL_N, bios_keys::CAPITAL_Y});
     EXPECT_EQ(print_line(), 3);
     EXPECT_EQ(m.waits.size(), 3u);
     EXPECT_EQ(m.keys_pending(), 0u);
@@ -306,7 +299,7 @@ TEST_F(Printing, EscWhileBusyAsksAndYStops) {
     line_buffer("AB");
     m.printer_state = 0x10;  // selected, busy
     // Other keys are passed over; Esc asks; N waits on; Esc again, Y.
-    answers({KEY_A, KEY_ESC_WORD, KEY_N, KEY_ESC_WORD, KEY_Y});
+    answers({bios_keys::CAPITAL_A, bios_keys::ESC, bios_keys::CAPITAL_N, bios_keys::ESC, bios_keys::CAPITAL_Y});
     EXPECT_EQ(print_line(), 5);
     ASSERT_EQ(m.waits.size(), 2u);
     for (const auto& w : m.waits) {
@@ -320,7 +313,7 @@ TEST_F(Printing, EscAtAFaultPromptAnswersGoOnAndThenAsks) {
     line_buffer("AB");
     m.status = [&] { return m.waits.empty() ? uint8_t(0x80) : uint8_t(0x10); };
     // Esc answers the off-line prompt (go on); the printer is busy then, Esc asks to abort.
-    answers({KEY_ESC_WORD, KEY_ESC_WORD, KEY_Y});
+    answers({bios_keys::ESC, bios_keys::ESC, bios_keys::CAPITAL_Y});
     EXPECT_EQ(print_line(), 5);
     ASSERT_EQ(m.waits.size(), 2u);
     EXPECT_EQ(m.waits[0].row1, "Printer off line ");
@@ -335,7 +328,7 @@ TEST_F(Printing, BusyPrinterIsWaitedFor) {
         line_buffer("HI");
         uint64_t ready_at = m.now_ns() + 5000000;
         m.status = [&] { return m.now_ns() < ready_at ? busy : PRINTER_READY; };
-        m.key_at(m.now_ns() + 1000000, KEY_A);  // typed while waiting: not Esc, passed over
+        m.key_at(m.now_ns() + 1000000, bios_keys::CAPITAL_A);  // typed while waiting: not Esc, passed over
         EXPECT_EQ(print_line(), 0);
         EXPECT_EQ(m.printed, "HI\r\n");
         EXPECT_GE(m.now_ns(), ready_at);
@@ -346,7 +339,7 @@ TEST_F(Printing, BusyPrinterIsWaitedFor) {
 
 // Through the menu: the editor's text flushed by F1, item 12 and item 13 print it.
 TEST(PrintingFromMenu, PrintAllAndSelectedAreaItems) {
-    using namespace screen_fixture;
+    using namespace trainer_fixture;
     PrinterMachine m;
     bring_up(m);
     for (char c : std::string("CQ")) {

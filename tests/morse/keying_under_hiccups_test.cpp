@@ -13,7 +13,7 @@
 #include "src/shared/tick_clock.h"
 #include "src/morse/tone.h"
 #include "src/shared/line_store.h"
-#include "src/startup/program_state.h"
+#include "tests/support/trainer_fixture.h"
 
 namespace {
 constexpr uint64_t kUs = 1000, kMs = 1000000;
@@ -33,8 +33,7 @@ struct HiccupMachine {
     pc::TestMachine m;
     explicit HiccupMachine(int16_t speed) {
         m.bus_cycle_ns = 100;
-        pc::install(&m);
-        program_state_reset();
+        trainer_fixture::install(m);
         morse_table_build();
         line_store.document_lines = 1000;
         tone_set_frequency(800);

@@ -3,6 +3,7 @@
 #include "tests/morse/sender_fixture.h"
 
 #include "src/morse/morse_sender_internal.h"
+#include "src/startup/program_state.h"
 
 TEST_F(SenderTest, TickCountsOfTexts) {
     struct Case {

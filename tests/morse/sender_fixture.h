@@ -13,9 +13,9 @@
 #include "src/morse/morse_table.h"
 #include "src/screen/screen.h"
 #include "src/shared/line_store.h"
-#include "src/startup/program_state.h"
 #include "src/shared/settings.h"
 #include "src/shared/sent_text.h"
+#include "tests/support/trainer_fixture.h"
 
 struct SendTrace {
     std::vector<int> runs;  // tone on (+n calls) and off (-n calls) before the last call
@@ -25,8 +25,7 @@ struct SendTrace {
 class SenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        pc::install(&m);
-        program_state_reset();
+        trainer_fixture::install(m);
         morse_table_build();
         line_store.document_lines = 1000;
     }

@@ -7,15 +7,14 @@
 #include "src/morse/tone.h"
 #include "src/sound/fm_tone.h"
 #include "src/sound/sound_board.h"
-#include "src/startup/program_state.h"
 #include "src/shared/settings.h"
+#include "tests/support/trainer_fixture.h"
 
 namespace {
 class ToneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        pc::install(&m);
-        program_state_reset();
+        trainer_fixture::install(m);
     }
     std::vector<std::pair<uint16_t, uint8_t>> writes() const {
         std::vector<std::pair<uint16_t, uint8_t>> w;

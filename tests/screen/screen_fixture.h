@@ -7,13 +7,12 @@
 #include "pc/pc.h"
 #include "pc/test/test_machine.h"
 #include "src/screen/screen.h"
-#include "src/startup/program_state.h"
+#include "tests/support/trainer_fixture.h"
 
 class ScreenTest : public ::testing::Test {
 protected:
     explicit ScreenTest(int rows = 25) : m(config(rows)) {
-        pc::install(&m);
-        program_state_reset();
+        trainer_fixture::install(m);
         screen_read_geometry();
     }
     static pc::MachineConfig config(int rows) {

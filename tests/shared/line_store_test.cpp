@@ -6,7 +6,7 @@
 #include "pc/pc.h"
 #include "pc/test/test_machine.h"
 #include "src/shared/line_store.h"
-#include "src/startup/program_state.h"
+#include "tests/support/trainer_fixture.h"
 
 namespace {
 
@@ -14,8 +14,7 @@ struct StoreFixture {
     pc::TestMachine m;
     uint8_t* buffer;
     explicit StoreFixture(pc::XmsMode mode) : m(config(mode)) {
-        pc::install(&m);
-        program_state_reset();
+        trainer_fixture::install(m);
         buffer = pc::far_ptr(pc::data_alloc(100));
         if (mode == pc::XmsMode::on) {
             EXPECT_TRUE(xms_detect());
@@ -76,7 +75,7 @@ TEST(LineStore, XmsMoveOfOddLengthFails) {
 
 TEST(AllocLargestBlock, FullRequestWhenItFits) {
     pc::TestMachine m;
-    pc::install(&m);
+    trainer_fixture::install(m);
     uint32_t before = m.memory().largest_free_paragraphs();
     uint32_t units = 0;
     uint32_t block = alloc_largest_block(122880, units);
@@ -92,7 +91,7 @@ TEST(AllocLargestBlock, LargestObtainableWhenShort) {
         pc::MachineConfig c;
         c.conventional_free = free;
         pc::TestMachine m(c);
-        pc::install(&m);
+        trainer_fixture::install(m);
         uint32_t units = 0;
         uint32_t block = alloc_largest_block(122880, units);
         uint32_t paragraphs = free / 16;
@@ -106,7 +105,7 @@ TEST(AllocLargestBlock, NothingAtAll) {
     pc::MachineConfig c;
     c.conventional_free = 0;
     pc::TestMachine m(c);
-    pc::install(&m);
+    trainer_fixture::install(m);
     uint32_t units = 7;
     EXPECT_EQ(alloc_largest_block(204800, units), 0u);
     EXPECT_EQ(units, 0u);

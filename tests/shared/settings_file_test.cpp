@@ -1,18 +1,17 @@
 // "MORZ.INI": the key alias string and AutoSpace, read, repaired and written.
 #include <gtest/gtest.h>
 
-#include "src/startup/program_state.h"
 #include "src/shared/settings.h"
 #include <cstring>
 
 #include "pc/test/test_machine.h"
+#include "tests/support/trainer_fixture.h"
 
 namespace {
 struct Fixture {
     pc::TestMachine m;
     Fixture() {
-        pc::install(&m);
-        program_state_reset();
+        trainer_fixture::install(m);
     }
 };
 }  // namespace

@@ -3,14 +3,13 @@
 
 #include "pc/test/test_machine.h"
 #include "src/shared/tick_clock.h"
-#include "src/startup/program_state.h"
+#include "tests/support/trainer_fixture.h"
 
 namespace {
 struct ClockFixture {
     pc::TestMachine m;
     explicit ClockFixture(int pit_mode = 3) : m(config(pit_mode)) {
-        pc::install(&m);
-        program_state_reset();
+        trainer_fixture::install(m);
     }
     static pc::MachineConfig config(int mode) {
         pc::MachineConfig c;

@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "src/startup/command_line.h"
-#include "src/startup/program_state.h"
 #include "src/shared/settings.h"
+#include "src/sound/sound_board.h"
 #include "tests/support/trainer_run.h"
+#include "tests/support/trainer_fixture.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ struct Parsed {
 
 Parsed parse(std::vector<std::string> args) {
     pc::TestMachine m;
-    pc::install(&m);
-    program_state_reset();
+    trainer_fixture::install(m);
     args.insert(args.begin(), "MORZ");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -83,11 +83,11 @@ TEST(CommandLine, OptionsInAnyCase) {
     parse({"-s", "-beep", "-a388"});
     EXPECT_EQ(settings.alt_function_keys, -1);
     EXPECT_EQ(command_line.sound_card_disabled, -1);
-    EXPECT_EQ(command_line.forced_base_port, 0x388);
+    EXPECT_EQ(sound_board.forced_base_port, 0x388);
     EXPECT_STREQ(settings.txt_file_name, "UNTITLED.TXT");
     parse({});
     EXPECT_EQ(command_line.sound_card_disabled, 0);
-    EXPECT_EQ(command_line.forced_base_port, 0);
+    EXPECT_EQ(sound_board.forced_base_port, 0);
 }
 
 TEST(CommandLine, EveryBasePortOption) {
@@ -96,7 +96,7 @@ TEST(CommandLine, EveryBasePortOption) {
                                                       {"-A250", 0x250}, {"-A388", 0x388}};
     for (auto [arg, port] : ports) {
         parse({arg});
-        EXPECT_EQ(command_line.forced_base_port, port) << arg;
+        EXPECT_EQ(sound_board.forced_base_port, port) << arg;
     }
 }
 

@@ -1,5 +1,6 @@
 // The real program's first lines in a pipe: the banner comes first, and the machine's own
-// notice that no sound device opened (where none does) follows the banner's empty line.
+// notices (no sound device opened, where none does; a MORZ_SOUNDBOARD that names no board)
+// follow the banner's empty line.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -25,5 +26,18 @@ TEST(HostStartLines, BannerFirstAndTheNoSoundNoticeAfterIt) {
         for (size_t i = 5; i < lines.size(); ++i) {
             EXPECT_NE(lines[i], notice) << audio;
         }
+    }
+}
+
+TEST(HostStartLines, UnknownSoundBoardIsOneLineAndTheDefault) {
+    if (access(MORZ_BINARY, X_OK) != 0) GTEST_SKIP() << "skipped: the trainer is not built at " << MORZ_BINARY;
+    for (const char* board : {"bogus", "sb16:300", "sbpro:240"}) {
+        auto lines = text_lines(shell_output(std::string("MORZ_AUDIO=none MORZ_SOUNDBOARD=") + board + " " +
+                                             MORZ_BINARY + " -? 2>&1"));
+        ASSERT_GE(lines.size(), 6u) << board;
+        std::string notice = std::string("MORZ_SOUNDBOARD=") + board + " names no board: the sb16 at 220 is used.";
+        bool known = std::string(board) == "sbpro:240";
+        EXPECT_EQ(lines[4] == notice, !known) << board;
+        EXPECT_EQ(lines[known ? 4 : 5], "") << board;
     }
 }

@@ -6,10 +6,11 @@
 
 #include "src/startup/main_loop.h"
 #include "src/shared/settings.h"
-#include "tests/startup/screen_fixture.h"
+#include "tests/support/key_script.h"
+#include "tests/support/trainer_fixture.h"
 #include "tests/support/trainer_run.h"
 
-using namespace screen_fixture;
+using namespace trainer_fixture;
 
 namespace {
 

@@ -14,9 +14,10 @@
 #include "src/shared/settings.h"
 #include "src/shared/status_line.h"
 #include "src/startup/main_screen.h"
-#include "tests/startup/screen_fixture.h"
+#include "tests/support/key_script.h"
+#include "tests/support/trainer_fixture.h"
 
-using namespace screen_fixture;
+using namespace trainer_fixture;
 
 namespace {
 

@@ -13,9 +13,10 @@
 #include "src/shared/settings.h"
 #include "src/startup/main_screen.h"
 #include "src/startup/menu.h"
-#include "tests/startup/screen_fixture.h"
+#include "tests/support/key_script.h"
+#include "tests/support/trainer_fixture.h"
 
-using namespace screen_fixture;
+using namespace trainer_fixture;
 
 namespace {
 
@@ -137,7 +138,7 @@ TEST(MenuKeys, CloseAndQuitKeys) {
     bring_up(m);
     type(m, {F1});
     EXPECT_EQ(run_menu(), MENU_NONE);
-    type(m, {0x6800});  // Alt+F1
+    type(m, {ALT_F1});
     EXPECT_EQ(run_menu(), MENU_NONE);
     type(m, {F10});
     EXPECT_EQ(run_menu(), MENU_QUIT);
@@ -288,48 +289,43 @@ TEST(MenuSave, SaveItemWritesTheDocument) {
     EXPECT_EQ(m.read_file("UNTITLED.TXT"), blank + "\xB3\r\n");
 }
 
-TEST(MenuQuit, NoNoReturnsToEditingWithTheLabelBack) {
+// The Quit item asks "Save file?" and, after N, "Quit From Editor?".
+enum class DocumentFile { absent, saved, unchecked };
+struct QuitCase {
+    const char* name;
+    bool save_blocked;  // a directory where the document file should be: the save cannot replace it
+    const char* answers;
+    int16_t result;
+    DocumentFile file;
+    bool label_back;  // the item's label is written back on its row
+};
+
+class MenuQuit : public ::testing::TestWithParam<QuitCase> {};
+
+TEST_P(MenuQuit, AnswersDecide) {
+    const QuitCase& c = GetParam();
     pc::TestMachine m;
     bring_up(m);
+    if (c.save_blocked) std::filesystem::create_directory(std::filesystem::path(m.files_dir()) / "UNTITLED.TXT");
     go_to(m, 4);
     press(m, ENTER);
-    type_later(m, "xnn");
-    EXPECT_EQ(run_menu(), MENU_NONE);
-    EXPECT_EQ(window_text(main_screen.menu_window, 4, 1, 27), " Quit                      ");
-    EXPECT_FALSE(m.file_exists("UNTITLED.TXT"));
+    type_later(m, c.answers);
+    EXPECT_EQ(run_menu(), c.result);
+    if (c.label_back) {
+        EXPECT_EQ(window_text(main_screen.menu_window, 4, 1, 27), " Quit                      ");
+    }
+    if (c.file != DocumentFile::unchecked) {
+        EXPECT_EQ(m.file_exists("UNTITLED.TXT"), c.file == DocumentFile::saved);
+    }
 }
 
-TEST(MenuQuit, NoYesQuitsWithoutSaving) {
-    pc::TestMachine m;
-    bring_up(m);
-    go_to(m, 4);
-    press(m, ENTER);
-    type_later(m, "Ny");
-    EXPECT_EQ(run_menu(), MENU_QUIT);
-    EXPECT_FALSE(m.file_exists("UNTITLED.TXT"));
-}
-
-TEST(MenuQuit, YesSavesAndQuits) {
-    pc::TestMachine m;
-    bring_up(m);
-    go_to(m, 4);
-    press(m, ENTER);
-    type_later(m, "Y");
-    EXPECT_EQ(run_menu(), MENU_QUIT);
-    EXPECT_TRUE(m.file_exists("UNTITLED.TXT"));
-}
-
-TEST(MenuQuit, YesDoesNotQuitWhenTheSaveFails) {
-    pc::TestMachine m;
-    bring_up(m);
-    // A directory where the document file should be: the save cannot replace it.
-    std::filesystem::create_directory(std::filesystem::path(m.files_dir()) / "UNTITLED.TXT");
-    go_to(m, 4);
-    press(m, ENTER);
-    type_later(m, "Y\x1b");
-    EXPECT_EQ(run_menu(), MENU_NONE);
-    EXPECT_EQ(window_text(main_screen.menu_window, 4, 1, 27), " Quit                      ");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MenuQuit,
+    ::testing::Values(QuitCase{"NoNoReturnsToEditingWithTheLabelBack", false, "xnn", MENU_NONE, DocumentFile::absent, true},
+                      QuitCase{"NoYesQuitsWithoutSaving", false, "Ny", MENU_QUIT, DocumentFile::absent, false},
+                      QuitCase{"YesSavesAndQuits", false, "Y", MENU_QUIT, DocumentFile::saved, false},
+                      QuitCase{"YesDoesNotQuitWhenTheSaveFails", true, "Y\x1b", MENU_NONE, DocumentFile::unchecked, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MenuTextOut, NoFileChosenKeepsTheMenuOpen) {
     pc::TestMachine m;

@@ -33,6 +33,8 @@ pc::MachineConfig memory(pc::XmsMode xms, uint32_t free = pc::kDefaultConvention
 }
 
 const std::string kBankMissing[] = {"Can't find 'rufzfile.dta'", "Real Rufz mode disabled"};
+// The test machine has no sound board: the seven probes find nothing.
+const std::string kNoBoard[] = {"", "Can't find Sound board."};
 
 }  // namespace
 
@@ -73,31 +75,31 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"XmsGranted", memory(pc::XmsMode::on), true,
                  {"XMS Ver 3.00 found.", "1024K byte allocated for the editor.", "200Kbytes allocated for Callsign Bank",
                   "Timer Count=N", "System timer mode=3", "Reading Rufz data QRX.", "3 Callsign read",
-                  "Real Rufz mode enabled"},
+                  "Real Rufz mode enabled", kNoBoard[0], kNoBoard[1]},
                  13100, 0},
         PlanCase{"XmsGrantedBankMissing", memory(pc::XmsMode::on), false,
                  {"XMS Ver 3.00 found.", "1024K byte allocated for the editor.", "200Kbytes allocated for Callsign Bank",
-                  "Timer Count=N", "System timer mode=3", kBankMissing[0], kBankMissing[1]},
+                  "Timer Count=N", "System timer mode=3", kBankMissing[0], kBankMissing[1], kNoBoard[0], kNoBoard[1]},
                  13100, 0},
         PlanCase{"NoDriver", memory(pc::XmsMode::off), true,
                  {"Can't find XMS driver(HIMEM.SYS).", "120Kbytes conventional memory allocated",
                   "119Kbytes allocated for Callsign Bank", "Timer Count=N", "System timer mode=3",
-                  "Reading Rufz data QRX.", "3 Callsign read", "Real Rufz mode enabled"},
+                  "Reading Rufz data QRX.", "3 Callsign read", "Real Rufz mode enabled", kNoBoard[0], kNoBoard[1]},
                  1534, -1},
         PlanCase{"NoDriverBankMissingRegrowsEditor", memory(pc::XmsMode::off), false,
                  {"Can't find XMS driver(HIMEM.SYS).", "120Kbytes conventional memory allocated",
                   "119Kbytes allocated for Callsign Bank", "Timer Count=N", "System timer mode=3", kBankMissing[0],
-                  kBankMissing[1], "200Kbytes conventional memory reallocated"},
+                  kBankMissing[1], "200Kbytes conventional memory reallocated", kNoBoard[0], kNoBoard[1]},
                  2558, -1},
         PlanCase{"DriverRefuses", memory(pc::XmsMode::refuse), true,
                  {"XMS Ver 3.00 found.", "XMS allocation error", "119Kbytes conventional memory allocated",
                   "119Kbytes allocated for Callsign Bank", "Timer Count=N", "System timer mode=3",
-                  "Reading Rufz data QRX.", "3 Callsign read", "Real Rufz mode enabled"},
+                  "Reading Rufz data QRX.", "3 Callsign read", "Real Rufz mode enabled", kNoBoard[0], kNoBoard[1]},
                  1533, -1},
         PlanCase{"LittleMemoryLeavesNoBank", memory(pc::XmsMode::off, 100000), true,
                  {"Can't find XMS driver(HIMEM.SYS).", "97Kbytes conventional memory allocated",
                   "Can't allocate memory for Callsign Bank", "Real Rufz mode disabled", "Timer Count=N",
-                  "System timer mode=3", "Line buffer allocation error"},
+                  "System timer mode=3", kNoBoard[0], kNoBoard[1], "Line buffer allocation error"},
                  1248, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -120,8 +122,9 @@ TEST(StartUp, XmsVersionShownInBcd) {
 }
 
 TEST(StartUp, ModeTwoTimerIsFoundAndPauseLastsTwoSeconds) {
-    // About one second of calibration and two of pause, then the main screen with its top line.
-    for (auto [limit_ns, drawn] : {std::pair{2'900'000'000ull, false}, std::pair{3'100'000'000ull, true}}) {
+    // About one second of calibration, 1.4 of probing for a sound board and two of pause, then
+    // the main screen with its top line.
+    for (auto [limit_ns, drawn] : {std::pair{4'300'000'000ull, false}, std::pair{4'500'000'000ull, true}}) {
         pc::MachineConfig c;
         c.pit_mode = 2;
         pc::TestMachine m(c);

@@ -79,7 +79,9 @@ TmuxSession::~TmuxSession() {
 }
 
 std::string TmuxSession::tmux(const std::string& args) {
-    return shell_output("tmux -L " + socket_ + " -f " + dir_ + "/tmux.conf " + args + " 2>&1");
+    // A UTF-8 locale for the server and its pane whatever the caller's is (the program draws in
+    // the locale's character set); a test that wants another sets it on its program line.
+    return shell_output("LC_ALL=C.UTF-8 tmux -L " + socket_ + " -f " + dir_ + "/tmux.conf " + args + " 2>&1");
 }
 
 std::string TmuxSession::capture(bool escapes) {

@@ -1,13 +1,15 @@
 #include "tests/support/trainer_run.h"
 
 #include "src/startup/trainer_main.h"
+#include "tests/support/bios_keys.h"
 
 int run_trainer(pc::TestMachine& m, const std::vector<std::string>& args, bool quit) {
     pc::install(&m);
     if (quit) {
-        // Start-up takes about three seconds: a second of timer calibration, two of pause.
-        m.key_at(m.now_ns() + 5'000'000'000, 0x3B00);
-        m.key_at(m.now_ns() + 5'100'000'000, 0x4400);
+        // Start-up takes about three seconds: a second of timer calibration, two of pause, and
+        // 1.4 more when the machine has no sound board to be found.
+        m.key_at(m.now_ns() + 5'000'000'000, bios_keys::F1);
+        m.key_at(m.now_ns() + 5'100'000'000, bios_keys::F10);
     }
     std::vector<std::string> storage{"MORZ"};
     storage.insert(storage.end(), args.begin(), args.end());

@@ -18,7 +18,7 @@
 #include "src/training/high_speed_morse.h"
 #include "tests/training/bank_fixture.h"
 #include "tests/training/hsm_listener.h"
-#include "tests/training/trainer_fixture.h"
+#include "tests/support/trainer_fixture.h"
 
 using namespace hsm_listener;
 using trainer_fixture::screen_attr;
@@ -222,7 +222,7 @@ TEST(HighSpeedMorse, ThreeWordsGroupsCursorAndShift) {
     std::string label, row5;
     uint8_t label_attr = 0;
     int row = 0, col5 = 0, col6 = 0;
-    m.at_pause(0, [&] { m.press({PGUP, PGUP, PGUP, 0x1100}); });  // length 4, then Alt+W
+    m.at_pause(0, [&] { m.press({PGUP, PGUP, PGUP, ALT_W}); });  // length 4, then Alt+W
     m.at_pause(1, [&] {
         label = info_row(3);
         label_attr = info_attr(3, 1);

@@ -8,7 +8,7 @@
 #include "src/shared/tick_clock.h"
 #include "src/screen/screen.h"
 #include "src/training/high_speed_morse.h"
-#include "tests/training/trainer_fixture.h"
+#include "tests/support/trainer_fixture.h"
 
 namespace hsm_listener {
 

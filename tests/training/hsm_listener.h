@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/test/test_machine.h"
+#include "tests/support/bios_keys.h"
 
 namespace hsm_listener {
 
@@ -58,10 +59,6 @@ uint8_t info_attr(int row, int col);
 uint8_t help_attr(int row, int col);
 void cursor_position(int& row, int& col);
 
-constexpr uint16_t ENTER = 0x1C0D, ESC = 0x011B, BACKSPACE = 0x0E08;
-constexpr uint16_t UP = 0x4800, DOWN = 0x5000, LEFT = 0x4B00, RIGHT = 0x4D00;
-constexpr uint16_t PGUP = 0x4900, PGDN = 0x5100;
-constexpr uint16_t ALT_W = 0x1100, ALT_Q = 0x1000, ALT_A = 0x1E00, ALT_Z = 0x2C00;
-constexpr uint16_t ALT_R = 0x1300, ALT_F = 0x2100, ALT_V = 0x2F00;
+using namespace bios_keys;
 
 }  // namespace hsm_listener

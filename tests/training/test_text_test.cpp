@@ -15,7 +15,7 @@
 #include "src/training/random.h"
 #include "src/shared/sent_text.h"
 #include "src/training/test_text.h"
-#include "tests/training/trainer_fixture.h"
+#include "tests/support/trainer_fixture.h"
 #include "tests/training/bank_fixture.h"
 
 namespace {
@@ -62,7 +62,7 @@ TEST(Random, SequenceAndSeedRules) {
     EXPECT_EQ(got, (std::vector<int16_t>{41, 18467, 6334, 26500, 19169}));
 
     pc::TestMachine m;
-    pc::install(&m);
+    trainer_fixture::install(m);
     m.start_calendar_time = 0x12340001;  // low 16 bits 1: the seed becomes 2
     seed_random();
     EXPECT_EQ(random_generator.state, 2u);

@@ -9,15 +9,11 @@
 #include <vector>
 
 #include "pc/test/test_machine.h"
+#include "tests/support/bios_keys.h"
 
 namespace test_user {
 
-constexpr uint16_t ESC = 0x011B;
-constexpr uint16_t TAB = 0x0F09;
-constexpr uint16_t RIGHT = 0x4D00;
-constexpr uint16_t CTRL_TAB = 0x9400;
-constexpr uint16_t ALT_F10 = 0x7100;
-constexpr uint16_t SHIFT_TAB = 0x0F00;
+using namespace bios_keys;
 
 // A key of the copy, pressed once `after` characters of the test text have been heard.
 struct CopyKey {

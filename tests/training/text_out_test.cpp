@@ -20,7 +20,7 @@
 #include "src/training/timed_test.h"
 #include "tests/support/trainer_run.h"
 #include "tests/training/test_user.h"
-#include "tests/training/trainer_fixture.h"
+#include "tests/support/trainer_fixture.h"
 
 using namespace test_user;
 
@@ -367,9 +367,9 @@ TEST(TextOutProgram, ChosenInTheMenuAndSentToTheEnd) {
     u.time_limit_ns = 600ull * 1'000'000'000;
     u.write_file("E.TXT", std::string(124, 'E'));
     uint64_t t = 4'000'000'000;
-    for (uint16_t k : {uint16_t(0x3B00), uint16_t(0x4800), uint16_t(0x1C0D), uint16_t(0x1C0D)}) u.key_at(t += 50'000'000, k);
-    u.key_at(200'000'000'000, 0x3B00);
-    u.key_at(200'100'000'000, 0x4400);
+    for (uint16_t k : {F1, UP, ENTER, ENTER}) u.key_at(t += 50'000'000, k);
+    u.key_at(200'000'000'000, F1);
+    u.key_at(200'100'000'000, F10);
     EXPECT_EQ(run_trainer(u, {"-BEEP"}, false), 0);
     ASSERT_EQ(u.tests.size(), 1u);
     EXPECT_EQ(u.tests[0].text.substr(0, 10), "EEEEEEEEEE");

@@ -20,7 +20,7 @@
 #include "src/shared/tick_clock.h"
 #include "src/startup/main_loop.h"
 #include "src/training/timed_test.h"
-#include "tests/training/trainer_fixture.h"
+#include "tests/support/trainer_fixture.h"
 #include "tests/training/bank_fixture.h"
 #include "tests/training/test_user.h"
 
@@ -476,11 +476,11 @@ TEST_F(TimedTestRun, MenuStartsTheSeries) {
     settings.speed = 1000;
     user.script = [](int, const std::string&) {
         Script s;
-        s.finishing = {{ESC, 500}, {ESC, 600}, {0x3B00, 700}, {0x4400, 800}};  // then F1, F10
+        s.finishing = {{ESC, 500}, {ESC, 600}, {F1, 700}, {F10, 800}};
         return s;
     };
-    user.key(0x3B00);
-    user.key(0x1C0D);
+    user.key(F1);
+    user.key(ENTER);
     EXPECT_EQ(main_loop(), 0);
     ASSERT_EQ(user.tests.size(), 1u);
     int status = screen.screen_rows - 1;

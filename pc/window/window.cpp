@@ -1,0 +1,329 @@
+#include "pc/window/window.h"
+
+#include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/host/host_machine.h"
+#include "pc/terminal/teletype.h"
+#include "pc/window/cell_painter.h"
+#include "pc/window/pc_keyboard.h"
+#include "pc/window/typematic.h"
+#include "pc/window/vga_font.h"
+
+namespace pc {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kLookEvery = std::chrono::milliseconds(10);
+constexpr int kCellWidth = kGlyphWidth;
+constexpr int kCellHeight = kGlyphHeight;
+
+uint8_t load(const uint8_t* p) { return __atomic_load_n(p, __ATOMIC_RELAXED); }
+
+}  // namespace
+
+struct Window::Impl {
+    HostMachine& machine;
+    int rows;
+    std::atomic<bool> stop{false};
+    Uint32 wake_event = 0;
+
+    SDL_Window* window = nullptr;
+    SDL_Surface* canvas = nullptr;  // the window's size, in its pixel format
+    uint32_t palette[16] = {};
+    int scale = 1, left = 0, top = 0;
+    bool layout_changed = true;
+    bool fullscreen = false;
+    std::vector<CellLook> shown;
+    std::vector<uint8_t> seen;  // video memory, cursor, mode and blink phases at the last look
+    std::vector<uint8_t> now_seen;
+    Clock::time_point start = Clock::now();
+    PcKeyboard keyboard;
+    Typematic typematic;
+
+    Impl(HostMachine& m, int r) : machine(m), rows(r) {}
+
+    std::string open();
+    void run();
+    void close();
+    void handle(const SDL_Event& ev);
+    void key_down(SDL_Scancode key);
+    void push(uint16_t word) { machine.keyboard().push(word, keyboard.shift_flags()); }
+    void sync_locks();
+    void relayout();
+    void present();
+};
+
+std::string Window::Impl::open() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x == nullptr || *x == 0) && (wayland == nullptr || *wayland == 0)) {
+        return "no display for the window: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    }
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");       // signals keep their own meaning
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // a trainer is no reason to keep it off
+    // The window's surface straight through the display's own shared-memory images: a GL
+    // renderer in between would cost more than all the drawing (and a software GL, threads).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Only a real display will do: SDL's offscreen and dummy drivers would run unseen.
+    std::string error;
+    bool opened = false;
+    for (const char* driver : {"x11", "wayland"}) {
+        const char* display = std::string_view(driver) == "x11" ? x : wayland;
+        if (display == nullptr || *display == 0) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            opened = true;
+            break;
+        }
+        if (!error.empty()) error += "; ";
+        error += SDL_GetError();
+    }
+    if (!opened) return "cannot open the display for the window: " + error;
+    wake_event = SDL_RegisterEvents(1);
+    int scale_now = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        scale_now = std::max(1, std::min(usable.w / (80 * kCellWidth), usable.h / (rows * kCellHeight)));
+    }
+    window = SDL_CreateWindow("morz", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 80 * kCellWidth * scale_now,
+                              rows * kCellHeight * scale_now, SDL_WINDOW_RESIZABLE);
+    if (window == nullptr) {
+        std::string err = std::string("cannot open the window: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return err;
+    }
+    SDL_SetWindowMinimumSize(window, 80 * kCellWidth, rows * kCellHeight);
+    SDL_StopTextInput();  // keys come as positions; no input method in between
+    sync_locks();
+    return "";
+}
+
+void Window::Impl::close() {
+    if (canvas) SDL_FreeSurface(canvas);
+    canvas = nullptr;
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::Impl::sync_locks() {
+    SDL_Keymod mod = SDL_GetModState();
+    keyboard.set_locks((mod & KMOD_CAPS) != 0, (mod & KMOD_NUM) != 0, (mod & KMOD_SCROLL) != 0);
+    machine.keyboard().set_live_shift(keyboard.shift_flags());
+}
+
+void Window::Impl::key_down(SDL_Scancode key) {
+    bool alt = (keyboard.shift_flags() & kShiftAlt) != 0;
+    if (alt && (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER)) {
+        fullscreen = !fullscreen;
+        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        SDL_SetWindowKeyboardGrab(window, fullscreen ? SDL_TRUE : SDL_FALSE);
+        layout_changed = true;
+        return;
+    }
+    if (auto word = keyboard.press(key)) push(*word);
+    if (PcKeyboard::repeats(key)) typematic.press(key, Clock::now());
+}
+
+void Window::Impl::handle(const SDL_Event& ev) {
+    switch (ev.type) {
+    case SDL_KEYDOWN:
+        if (!ev.key.repeat) key_down(ev.key.keysym.scancode);  // repeats are the typematic's
+        break;
+    case SDL_KEYUP:
+        if (auto word = keyboard.release(ev.key.keysym.scancode)) push(*word);
+        typematic.release(ev.key.keysym.scancode);
+        break;
+    case SDL_WINDOWEVENT:
+        switch (ev.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_EXPOSED:
+            layout_changed = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            keyboard.release_all();
+            sync_locks();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            keyboard.release_all();
+            typematic.stop();
+            break;
+        default: break;
+        }
+        break;
+    case SDL_QUIT:
+        kill(getpid(), SIGTERM);  // ends the program as closing its terminal would
+        break;
+    default: break;
+    }
+    machine.keyboard().set_live_shift(keyboard.shift_flags());
+}
+
+// The window's surface changed (size, full screen, exposure): a new canvas, the scale that
+// fits, and every cell painted again.
+void Window::Impl::relayout() {
+    layout_changed = false;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr) return;
+    if (canvas) SDL_FreeSurface(canvas);
+    Uint32 format = surface->format->BytesPerPixel == 4 ? surface->format->format : Uint32(SDL_PIXELFORMAT_XRGB8888);
+    canvas = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, format);
+    if (canvas == nullptr) return;
+    SDL_SetSurfaceBlendMode(canvas, SDL_BLENDMODE_NONE);
+    for (int i = 0; i < 16; ++i) {
+        uint32_t c = kVgaColours[i];
+        palette[i] = SDL_MapRGB(canvas->format, Uint8(c >> 16), Uint8(c >> 8), Uint8(c));
+    }
+    SDL_FillRect(canvas, nullptr, palette[0]);
+    int width = 80 * kCellWidth, height = rows * kCellHeight;
+    scale = std::max(1, std::min(surface->w / width, surface->h / height));
+    left = std::max(0, (surface->w - width * scale) / 2);
+    top = std::max(0, (surface->h - height * scale) / 2);
+    shown.clear();
+}
+
+void Window::Impl::present() {
+    if (layout_changed) relayout();
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (canvas == nullptr || surface == nullptr) return;
+    bool all = shown.empty();
+    if (all) shown.assign(size_t(rows) * 80, CellLook{});
+
+    const uint8_t* mem = machine.memory().at(0);
+    const uint8_t* video = mem + kVideoLinear;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    bool cursor_phase = (ms / kCursorBlinkHalfMs) % 2 == 0;
+    bool blink_phase = (ms / kCharBlinkHalfMs) % 2 == 0;
+    bool blink_enabled = (load(mem + kBdaModeControl) & 0x20) != 0;
+    int cursor_col = load(mem + kBdaCursorPos), cursor_row = load(mem + kBdaCursorPos + 1);
+    auto shape = cursor_lines(load(mem + kBdaCursorShape + 1), load(mem + kBdaCursorShape));
+
+    // Most looks find nothing new: one comparison of the bytes that decide the picture.
+    now_seen.resize(size_t(rows) * 160);
+    for (size_t i = 0; i < now_seen.size(); ++i) now_seen[i] = load(video + i);
+    for (uint32_t at : {kBdaCursorPos, kBdaCursorPos + 1, kBdaCursorShape, kBdaCursorShape + 1, kBdaModeControl})
+        now_seen.push_back(load(mem + at));
+    now_seen.push_back(uint8_t(cursor_phase << 1 | blink_phase));
+    if (!all && now_seen == seen) return;
+    seen.swap(now_seen);
+
+    std::vector<SDL_Rect> rects;
+    if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
+    auto* pixels = static_cast<uint32_t*>(canvas->pixels);
+    int pitch = canvas->pitch / 4;
+    for (int row = 0; row < rows; ++row) {
+        int first = -1, last = -1;
+        for (int col = 0; col < 80; ++col) {
+            size_t i = size_t(row * 80 + col);
+            uint8_t ch = load(video + i * 2), attr = load(video + i * 2 + 1);
+            bool blinks = blink_enabled && (attr & 0x80);  // only such a cell changes with the phase
+            CellLook look{ch, attr, blink_enabled, !blinks || blink_phase, std::nullopt};
+            if (shape && cursor_phase && row == cursor_row && col == cursor_col) look.cursor = shape;
+            if (!all && look == shown[i]) continue;
+            shown[i] = look;
+            int x = left + col * kCellWidth * scale, y = top + row * kCellHeight * scale;
+            if (x + kCellWidth * scale > canvas->w || y + kCellHeight * scale > canvas->h) continue;
+            paint_cell(pixels + y * pitch + x, pitch, scale, look, palette);
+            if (first < 0) first = col;
+            last = col;
+        }
+        if (first >= 0) {
+            rects.push_back({left + first * kCellWidth * scale, top + row * kCellHeight * scale,
+                             (last - first + 1) * kCellWidth * scale, kCellHeight * scale});
+        }
+    }
+    if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+    if (all) {
+        SDL_BlitSurface(canvas, nullptr, surface, nullptr);
+        SDL_UpdateWindowSurface(window);
+        return;
+    }
+    if (rects.empty()) return;
+    for (SDL_Rect& r : rects) {
+        SDL_Rect to = r;
+        SDL_BlitSurface(canvas, &r, surface, &to);
+    }
+    SDL_UpdateWindowSurfaceRects(window, rects.data(), int(rects.size()));
+}
+
+void Window::Impl::run() {
+    Clock::time_point next_look = Clock::now();
+    while (!stop.load()) {
+        Clock::time_point now = Clock::now();
+        Clock::time_point wake = next_look;
+        if (auto due = typematic.next_due()) wake = std::min(wake, *due);
+        auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
+        SDL_Event ev;
+        if (SDL_WaitEventTimeout(&ev, int(std::clamp<long long>(wait_ms, 0, 10)))) {
+            handle(ev);
+            while (SDL_PollEvent(&ev)) handle(ev);
+        }
+        now = Clock::now();
+        while (auto key = typematic.repeat_due(now)) {
+            if (auto word = keyboard.press(SDL_Scancode(*key))) push(*word);
+        }
+        if (now >= next_look || layout_changed) {
+            present();
+            next_look = now + kLookEvery;
+        }
+    }
+}
+
+Window::Window(HostMachine& machine) : machine_(machine), impl_(std::make_unique<Impl>(machine, machine.video().rows())) {
+    std::signal(SIGPIPE, SIG_IGN);  // standard output may be a pipe nobody reads any more
+    std::promise<std::string> opened;
+    std::future<std::string> result = opened.get_future();
+    thread_ = std::thread([this, &opened] {
+        pthread_setname_np(pthread_self(), "morz-window");
+        std::string err = impl_->open();
+        opened.set_value(err);
+        if (!err.empty()) return;
+        impl_->run();
+        impl_->close();
+    });
+    std::string err = result.get();
+    if (!err.empty()) {
+        thread_.join();
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, err.c_str());
+        machine_.exit_program(1);
+    }
+    machine_.at_exit([this] { shutdown(); });
+}
+
+Window::~Window() { shutdown(); }
+
+void Window::shutdown() {
+    std::call_once(shut_, [this] {
+        impl_->stop.store(true);
+        if (impl_->wake_event != 0 && impl_->wake_event != Uint32(-1)) {
+            SDL_Event ev{};
+            ev.type = impl_->wake_event;
+            SDL_PushEvent(&ev);
+        }
+        if (thread_.joinable()) thread_.join();
+    });
+}
+
+void Window::console_write(const char* s, size_t n) {
+    teletype_write(machine_.video(), machine_.memory(), s, n);
+    std::fwrite(s, 1, n, stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace pc

@@ -6,11 +6,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
-<<<<<<< HEAD
-e2e='^(EndToEnd|TmuxTerminal|HostTerminal|MultimonDecode|WindowEndToEnd)\.'
-=======
-e2e='^(EndToEnd|TmuxTerminal|HostTerminal|TerminalConventions|MultimonDecode)\.'
->>>>>>> main
+e2e='^(EndToEnd|TmuxTerminal|HostTerminal|TerminalConventions|MultimonDecode|WindowEndToEnd)\.'
 "$here/scripts/deps.sh" test
 cmake -S "$here" -B "$build" -DMORZ_TESTS=ON ${CMAKE_OPTIONS:-} >/dev/null
 cmake --build "$build" -j"$(nproc)"

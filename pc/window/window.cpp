@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -166,7 +167,7 @@ void Window::Impl::handle(const SDL_Event& ev) {
         }
         break;
     case SDL_QUIT:
-        kill(getpid(), SIGHUP);  // as when the terminal closes
+        kill(getpid(), SIGTERM);  // ends the program as closing its terminal would
         break;
     default: break;
     }
@@ -284,6 +285,7 @@ void Window::Impl::run() {
 }
 
 Window::Window(HostMachine& machine) : machine_(machine), impl_(std::make_unique<Impl>(machine, machine.video().rows())) {
+    std::signal(SIGPIPE, SIG_IGN);  // standard output may be a pipe nobody reads any more
     std::promise<std::string> opened;
     std::future<std::string> result = opened.get_future();
     thread_ = std::thread([this, &opened] {

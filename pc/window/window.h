@@ -13,8 +13,8 @@
 // repeat as the PC's typematic does (the desktop's own repeat is not used).
 //
 // Console text goes onto the text screen as the BIOS teletype puts it (as on the PC) and to
-// standard output as plain lines. Closing the window ends the program as a hang-up ends it in
-// a terminal. Without a display (neither DISPLAY nor WAYLAND_DISPLAY, or one SDL cannot open)
+// standard output as plain lines. Closing the window ends the program at once (SIGTERM), as
+// closing its terminal would; what was not saved is lost, as there. Without a display (neither DISPLAY nor WAYLAND_DISPLAY, or one SDL cannot open)
 // the program ends at the start with one line on standard error and status 1.
 #pragma once
 #include <atomic>

@@ -15,6 +15,7 @@
 
 #include "pc/terminal/cp437.h"
 #include "pc/window/vga_font.h"
+#include "tests/support/screen_check_picture.h"
 #include "tests/support/tmux_session.h"
 
 namespace {
@@ -50,21 +51,6 @@ bool parse_xwd(const std::string& d, Image& img) {
             img.pixels[size_t(y) * width + x] = channel(p, red_mask) << 16 | channel(p, green_mask) << 8 | channel(p, blue_mask);
         }
     return true;
-}
-
-std::string utf8(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += char(c);
-    } else if (c < 0x800) {
-        s += char(0xC0 | (c >> 6));
-        s += char(0x80 | (c & 0x3F));
-    } else {
-        s += char(0xE0 | (c >> 12));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    }
-    return s;
 }
 
 // The byte of each glyph bitmap; the blanks read as a space.

@@ -17,24 +17,10 @@
 #include <vector>
 
 #include "pc/terminal/cp437.h"
+#include "tests/support/screen_check_picture.h"
 #include "tests/support/tmux_session.h"
 
 namespace {
-
-std::string utf8(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += char(c);
-    } else if (c < 0x800) {
-        s += char(0xC0 | (c >> 6));
-        s += char(0x80 | (c & 0x3F));
-    } else {
-        s += char(0xE0 | (c >> 12));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    }
-    return s;
-}
 
 std::string rtrim(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -60,28 +46,13 @@ public:
         if (!why.empty()) GTEST_SKIP() << "skipped: " << why;         \
     } while (0)
 
-// The screen the check program draws: four blocks of all 256 glyphs, window A over them.
-std::vector<std::string> expected_screen(int rows) {
-    std::vector<std::u32string> cells(size_t(rows), std::u32string(80, U' '));
-    auto put = [&](int r, int c, const std::string& s) {
-        for (size_t i = 0; i < s.size(); ++i) cells[size_t(r)][size_t(c) + i] = char32_t(uint8_t(s[i]));
-    };
-    put(0, 0, "GLYPHS");
-    for (int block = 0; block < 4; ++block)
-        for (int g = 0; g < 256; ++g) cells[size_t(1 + block * 4 + g / 64)][size_t(g % 64)] = pc::kCp437[g];
-    const int top = 3, left = 50, w = 24, h = 6;
-    for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c) {
-            uint8_t ch = ' ';
-            if (r == 0 || r == h - 1) ch = (c == 0) ? (r == 0 ? 218 : 192) : (c == w - 1) ? (r == 0 ? 191 : 217) : 196;
-            else if (c == 0 || c == w - 1) ch = 179;
-            cells[size_t(top + r)][size_t(left + c)] = pc::kCp437[ch];
-        }
-    for (int i = 0; i < 8; ++i) cells[4][size_t(left + 2 + i)] = char32_t("WINDOW A"[i]);
+// The screen the check program draws, rows 0 to 16, as tmux shows it.
+std::vector<std::string> expected_screen() {
     std::vector<std::string> lines;
+    auto cells = screen_check_cells();
     for (int r = 0; r < 17; ++r) {
         std::string s;
-        for (char32_t c : cells[size_t(r)]) s += utf8(c);
+        for (const CheckCell& c : cells[size_t(r)]) s += utf8(pc::kCp437[c.ch]);
         lines.push_back(rtrim(s));
     }
     return lines;
@@ -109,18 +80,6 @@ const std::vector<KeyCase> kKeys = {
     {"Space", "3920:00"},   {"C-Space", "3920:02"}, {"S-Space", "3920:02"},
 };
 
-// The key log rows: entries in the order read.
-std::vector<std::string> key_log(const std::string& screen) {
-    std::vector<std::string> out;
-    auto lines = text_lines(screen);
-    for (size_t r = 19; r < 23 && r < lines.size(); ++r) {
-        std::stringstream ss(lines[r]);
-        std::string e;
-        while (ss >> e) out.push_back(e);
-    }
-    return out;
-}
-
 void check_screen_and_keys(int rows, const std::string& options) {
     Tmux t(rows, options);
     ASSERT_TRUE(t.wait_shows("KEYS 0")) << t.capture() << t.file("stderr");
@@ -128,7 +87,7 @@ void check_screen_and_keys(int rows, const std::string& options) {
     auto lines = text_lines(t.capture());
     ASSERT_EQ(int(lines.size()), rows);
     EXPECT_EQ(lines[size_t(rows - 1)].rfind(rows_text, 0), 0u) << lines[size_t(rows - 1)];
-    auto want = expected_screen(rows);
+    auto want = expected_screen();
     for (size_t r = 0; r < want.size(); ++r) EXPECT_EQ(rtrim(lines[r]), want[r]) << "row " << r;
 
     // Attributes: bright white (0Fh), yellow on blue (1Eh), black on light grey (70h), bright
@@ -151,7 +110,7 @@ void check_screen_and_keys(int rows, const std::string& options) {
             t.keys(keys[i].key);
         }
         ASSERT_TRUE(t.wait_shows("KEYS " + std::to_string(last) + ".")) << t.capture();
-        auto log = key_log(t.capture());
+        auto log = screen_check_key_log(t.capture());
         for (size_t i = first; i < last; ++i) {
             ASSERT_LT(i % 40, log.size());
             EXPECT_EQ(log[i % 40], keys[i].word) << "tmux key " << keys[i].key;
@@ -229,7 +188,7 @@ TEST(TmuxTerminal, TooSmallOrUnknownEndsAndShrinkingShowsANotice) {
     ASSERT_TRUE(t.wait_shows("KEYS 1")) << t.capture();
     EXPECT_TRUE(t.wait_shows("ROWS 30"));  // the geometry stayed
     auto lines = text_lines(t.capture());
-    auto want = expected_screen(30);
+    auto want = expected_screen();
     ASSERT_GE(lines.size(), want.size());
     for (size_t r = 0; r < want.size(); ++r) EXPECT_EQ(rtrim(lines[r]), want[r]) << "row " << r;
     t.keys("M-x");
@@ -242,7 +201,7 @@ TEST(TmuxTerminal, DrawingWithoutAClearStartsTheDisplay) {
     Tmux t(25, "", 80, "", "--draw-without-clear");
     ASSERT_TRUE(t.wait_shows("KEYS 0")) << t.capture();
     auto lines = text_lines(t.capture());
-    auto want = expected_screen(25);
+    auto want = expected_screen();
     for (size_t r = 0; r < want.size(); ++r) EXPECT_EQ(rtrim(lines[r]), want[r]) << "row " << r;
     t.keys("M-x");
     ASSERT_TRUE(t.wait_exit());

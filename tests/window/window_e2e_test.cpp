@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pc/window/vga_font.h"
+#include "tests/support/screen_check_picture.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/x_session.h"
 
@@ -31,33 +32,9 @@ constexpr uint32_t kColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0
                                    0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                    0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-struct Cell {
-    uint8_t ch = ' ', attr = 7;
-};
-
-// The cells the check program draws above its key log: the title, four blocks of all 256
-// glyphs in four attributes, window A over them (window B was shown and hidden again).
-std::vector<std::vector<Cell>> expected_cells() {
-    std::vector<std::vector<Cell>> cells(18, std::vector<Cell>(80));
-    for (int i = 0; i < 6; ++i) cells[0][size_t(i)] = {uint8_t("GLYPHS"[i]), 0x0F};
-    const uint8_t attrs[4] = {0x07, 0x1E, 0x70, 0x4F};
-    for (int block = 0; block < 4; ++block)
-        for (int g = 0; g < 256; ++g) cells[size_t(1 + block * 4 + g / 64)][size_t(g % 64)] = {uint8_t(g), attrs[block]};
-    const int top = 3, left = 50, w = 24, h = 6;
-    for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c) {
-            uint8_t ch = ' ';
-            if (r == 0 || r == h - 1) ch = (c == 0) ? (r == 0 ? 218 : 192) : (c == w - 1) ? (r == 0 ? 191 : 217) : 196;
-            else if (c == 0 || c == w - 1) ch = 179;
-            cells[size_t(top + r)][size_t(left + c)] = {ch, 0x70};
-        }
-    for (int i = 0; i < 8; ++i) cells[4][size_t(left + 2 + i)] = {uint8_t("WINDOW A"[i]), 0x70};
-    return cells;
-}
-
 // Font pixels of cell (row, col) that differ from the glyph in its colours (blink off: the
 // attributes here have bit 7 clear).
-int wrong_pixels(const Image& shot, const ScreenLayout& l, int row, int col, const Cell& cell) {
+int wrong_pixels(const Image& shot, const ScreenLayout& l, int row, int col, const CheckCell& cell) {
     int wrong = 0;
     for (int y = 0; y < 16 * l.scale; ++y)
         for (int x = 0; x < 8 * l.scale; ++x) {
@@ -74,18 +51,6 @@ public:
         : XSession("MORZ_AUDIO=none " + env + " " + std::string(SCREEN_CHECK_BINARY)) {}
 };
 
-// The key log rows: entries in the order read.
-std::vector<std::string> key_log(const std::string& screen) {
-    std::vector<std::string> out;
-    auto lines = text_lines(screen);
-    for (size_t r = 19; r < 23 && r < lines.size(); ++r) {
-        std::stringstream ss(lines[r]);
-        std::string e;
-        while (ss >> e) out.push_back(e);
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST(WindowEndToEnd, EveryCellIsTheFontsBitmapInItsColours) {
@@ -98,7 +63,7 @@ TEST(WindowEndToEnd, EveryCellIsTheFontsBitmapInItsColours) {
     ASSERT_EQ(shot.height, 800);
     ScreenLayout l = layout_of(shot, 25);
     EXPECT_EQ(l.scale, 2);
-    auto want = expected_cells();
+    auto want = screen_check_cells();
     for (int row = 0; row < 18; ++row)
         for (int col = 0; col < 80; ++col) {
             if (row == 0 && col == 7) continue;  // the cursor's cell
@@ -111,7 +76,7 @@ TEST(WindowEndToEnd, EveryCellIsTheFontsBitmapInItsColours) {
     bool seen_on = false, seen_off = false;
     for (int i = 0; i < 40 && !(seen_on && seen_off); ++i) {
         Image s = x.screenshot();
-        Cell blank{' ', 0x07};
+        CheckCell blank{' ', 0x07};
         bool off = wrong_pixels(s, l, 0, 7, blank) == 0;
         int lit = 0, dark = 0;
         for (int y = 0; y < 32; ++y)
@@ -176,7 +141,7 @@ TEST(WindowEndToEnd, KeysArriveAsThePcsBiosWords) {
         for (size_t i = first; i < last; ++i) names += std::string(" ") + keys[i].key;
         x.keys_one_by_one(names);
         ASSERT_TRUE(x.wait_shows("KEYS " + std::to_string(last) + ".")) << x.capture();
-        auto log = key_log(x.capture());
+        auto log = screen_check_key_log(x.capture());
         for (size_t i = first; i < last; ++i) {
             ASSERT_LT(i % 40, log.size());
             EXPECT_EQ(log[i % 40], keys[i].word) << "key " << keys[i].key;

@@ -1,8 +1,17 @@
-// Sends a fixed text (PARIS repeated, then five-character groups) through the real sender,
-// the host machine's tick clock and the speaker renderer into a WAV file at 200, 1000 and 2000
-// characters per minute; finds every keying edge in the file and compares it with its ideal
-// time from the tick arithmetic (6 ticks a dot, a tick of tick_length / 2386360 s).
-// Usage: morse_timing_bench [directory for the WAV files, default /tmp]
+// Sends five-character groups through the real sender, the host machine's tick clock and the
+// speaker renderer into a WAV file written live: 60 s at 200 and at 1000 characters per minute,
+// 30 s at 2000. Finds every keying edge in the file and compares it with the tick arithmetic (a
+// tick of 2386360 / speed counter steps, one more when odd since counter 0 counts in twos, a
+// step half a clock of the timer chip), aligned on the first edge. Prints per speed: the edges
+// found and written; the largest and mean edge error, and the largest of the port writes'
+// stamps alone; the speed the edges keep against the arithmetic; the renderer's own error (each
+// edge against its stamp plus the latency); the CPU share; the largest lag of the emulated
+// clock and the lags dropped.
+// Usage: morse_timing_bench [--busy] [directory for the WAV files, default /tmp]
+//   --busy: a spinning process on every core all the while.
+// morse_timing_bench --sdl STAMPS: a minute at 1000 through the SDL device instead, with each
+// edge's stamp (emulated ns, 1 down / 0 up) written to STAMPS, to set against a recording of
+// the device (tools/wav_keying.cpp --stamps).
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -13,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/busy_cores.h"
 #include "pc/audio/audio_format.h"
 #include "pc/audio/keying_edges.h"
 #include "pc/audio/speaker_source.h"
@@ -20,20 +30,36 @@
 #include "pc/pc.h"
 #include "src/morse/morse_sender.h"
 #include "src/morse/morse_table.h"
-#include "src/shared/tick_clock.h"
 #include "src/morse/tone.h"
 #include "src/shared/line_store.h"
+#include "src/shared/tick_clock.h"
 #include "tests/support/trainer_fixture.h"
 
 namespace {
-const char kText[] =
-    "PARIS PARIS PARIS PARIS PARIS "
-    "KXQVB 7TZ0M RWJ4P 9ALUE H2YDC SGN8F 1OIQ6 VZ3BK TMX5W E0JRA";
+constexpr double kSampleUs = 1e6 / pc::audio::kSampleRate;
+constexpr double kMaxSpeedError = 0.005;  // per cent
 
 struct Edge {
-    long call;      // the send_step call (tick) in which the tone switched
+    long tick;      // the step in which the tone switched
     bool down;
-    uint64_t t_ns;  // the emulated time just after the port write
+    uint64_t t_ns;  // the stamp of its port write
+};
+
+// The host machine, with the tone's port writes recorded.
+class BenchMachine : public pc::HostMachine {
+public:
+    BenchMachine() : HostMachine(config_from_env()) {}
+    void sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) override {
+        bool now_on = (value & 3) == 3;
+        if (port == 0x61 && now_on != on_) edges.push_back({tick, now_on, t_ns});
+        if (port == 0x61) on_ = now_on;
+        HostMachine::sound_port_written(port, value, t_ns);
+    }
+    long tick = 0;
+    std::vector<Edge> edges;
+
+private:
+    bool on_ = false;
 };
 
 double cpu_seconds() {
@@ -42,16 +68,31 @@ double cpu_seconds() {
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-bool run(int16_t speed, const std::string& dir) {
+// Five-character groups of letters and figures, about the given number of characters.
+std::string groups(size_t chars) {
+    static const char pool[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    uint32_t state = 12345;
+    std::string text;
+    while (text.size() < chars) {
+        for (int i = 0; i < 5; ++i) {
+            state = state * 214013u + 2531011u;
+            text += pool[(state >> 16) % 36];
+        }
+        text += ' ';
+    }
+    return text;
+}
+
+bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_stamps = nullptr) {
     std::string path = dir + "/morz-bench-" + std::to_string(speed) + ".wav";
-    setenv("MORZ_AUDIO", ("wav:" + path).c_str(), 1);
+    setenv("MORZ_AUDIO", sdl_stamps ? "auto" : ("wav:" + path).c_str(), 1);
+    std::string text = groups(size_t(speed) * size_t(seconds) / 60);
     std::vector<Edge> edges;
     int32_t tick_length = 0;
-    double cpu = 0, wall = 0;
-    long late_ticks = 0;  // ticks that ended more than 50 us after their length
-    double longest_late = 0, late_sum = 0;
+    double cpu = 0, wall = 0, largest_lag_ms = 0, dropped_ms = 0;
+    uint64_t drops = 0;
     {
-        auto machine = std::make_unique<pc::HostMachine>(pc::HostMachine::config_from_env());
+        auto machine = std::make_unique<BenchMachine>();
         trainer_fixture::install(*machine);
         morse_table_build();
         line_store.document_lines = 30000;
@@ -60,51 +101,50 @@ bool run(int16_t speed, const std::string& dir) {
         tick_length = tick_clock.tick_length;
         pc::idle(100000000);  // a tenth of a second of silence first
         double cpu0 = cpu_seconds();
-        uint64_t t0 = machine->now_ns();
-        bool on = false;
-        const double tick_ns = double(tick_clock.tick_length) * 1e9 / PIT_STEP_RATE;
-        uint64_t tick_begin = machine->now_ns();
-        for (long call = 0;; ++call) {
+        uint64_t t0 = machine->host_ns();
+        for (machine->tick = 0;; ++machine->tick) {
             tick_start();
-            int16_t done = send_step(kText, -1, -1);
-            bool now_on = (machine->port61() & 3) == 3;
-            if (now_on != on) edges.push_back({call, now_on, machine->now_ns()});
-            on = now_on;
+            int16_t done = send_step(text.c_str(), -1, -1);
             tick_wait();
-            uint64_t tick_end = machine->now_ns();
-            double over = double(tick_end - tick_begin) - tick_ns;
-            if (over > 50000) {
-                ++late_ticks;
-                longest_late = std::max(longest_late, over / 1000);
-                late_sum += over / 1000;
-            }
-            tick_begin = tick_end;
             if (done) break;
         }
-        wall = double(machine->now_ns() - t0) / 1e9;
+        wall = double(machine->host_ns() - t0) / 1e9;
         cpu = cpu_seconds() - cpu0;
+        largest_lag_ms = double(machine->clock().largest_lag()) / 1e6;
+        drops = machine->clock().drops();
+        dropped_ms = double(machine->clock().dropped_ns()) / 1e6;
+        edges = machine->edges;
         pc::install(nullptr);
     }  // the WAV file is finished here
 
+    if (sdl_stamps) {
+        std::FILE* f = std::fopen(sdl_stamps, "w");
+        if (!f) return false;
+        for (const Edge& e : edges) std::fprintf(f, "%llu %d\n", (unsigned long long)e.t_ns, e.down ? 1 : 0);
+        std::fclose(f);
+        std::printf("%zu edges through SDL in %.1f s, CPU %.2f %%, lag max %.2f ms, drops %llu (%.1f ms)\n",
+                    edges.size(), wall, 100 * cpu / wall, largest_lag_ms, (unsigned long long)drops, dropped_ms);
+        return true;
+    }
+
     std::vector<float> left = pc::audio::read_wav_channel(path.c_str(), 0);
     auto found = pc::audio::find_keying_edges(left, pc::audio::SpeakerSource::kAmplitude, 40);
-    const double tick_s = double(tick_length) / PIT_STEP_RATE;
     bool same = found.size() == edges.size();
     for (size_t i = 0; same && i < found.size(); ++i) same = found[i].down == edges[i].down;
-    // Against the nominal tick, aligned on the first key-down edge; and against the tick the
-    // run actually kept (a least-squares line through the edges), which leaves the jitter alone.
-    double mean = 0, worst = 0, fit_mean = 0, fit_worst = 0, measured = 0, render_worst = 0;
+    const double tick_s = double(tick_length + tick_length % 2) / (2.0 * double(pc::kPitInputHz));
+    double mean = 0, worst = 0, render_worst = 0, speed_error = 0, stamp_worst = 0;
+    for (const Edge& e : edges) {
+        double ideal = double(edges[0].t_ns) + double(e.tick - edges[0].tick) * tick_s * 1e9;
+        stamp_worst = std::max(stamp_worst, std::fabs(double(e.t_ns) - ideal) / 1e3);
+    }
     if (same && found.size() > 1) {
-        // The renderer alone: each edge in the file against the time its port write was made.
-        for (size_t i = 0; i < found.size(); ++i) {
-            double stamp = double(edges[i].t_ns) * 48e-6 + pc::audio::kLatencyFrames;
-            render_worst = std::max(render_worst, std::fabs(found[i].frame - stamp) / 48000.0 * 1e6);
-        }
-        double origin = found[0].frame / 48000.0 - double(edges[0].call) * tick_s;
+        double origin = found[0].frame / pc::audio::kSampleRate;
         double sx = 0, sy = 0, sxx = 0, sxy = 0, n = double(found.size());
         for (size_t i = 0; i < found.size(); ++i) {
-            double y = found[i].frame / 48000.0;
-            double x = double(edges[i].call);
+            double stamp = double(edges[i].t_ns) * pc::audio::kSampleRate / 1e9 + pc::audio::kLatencyFrames;
+            render_worst = std::max(render_worst, std::fabs(found[i].frame - stamp) * kSampleUs);
+            double y = found[i].frame / pc::audio::kSampleRate;
+            double x = double(edges[i].tick - edges[0].tick);
             double err = std::fabs(y - (origin + x * tick_s)) * 1e6;
             mean += err;
             worst = std::max(worst, err);
@@ -114,29 +154,27 @@ bool run(int16_t speed, const std::string& dir) {
             sxy += x * y;
         }
         mean /= n;
-        double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-        double intercept = (sy - slope * sx) / n;
-        for (size_t i = 0; i < found.size(); ++i) {
-            double err = std::fabs(found[i].frame / 48000.0 - (intercept + slope * double(edges[i].call))) * 1e6;
-            fit_mean += err;
-            fit_worst = std::max(fit_worst, err);
-        }
-        fit_mean /= n;
-        measured = 1.0 / slope;  // ticks per second: characters per minute
+        double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);  // seconds a tick
+        speed_error = (tick_s / slope - 1) * 100;
     }
-    std::printf("%5d cpm  edges %3zu/%3zu%s  error vs nominal tick: mean %8.1f max %8.1f us  vs kept tick: mean %5.1f max "
-                "%6.1f us  speed %8.2f (%+.3f %%)  CPU %.2f s in %.1f s  renderer vs port writes: max %.1f us  "
-                "ticks late by over 50 us: %ld (longest %.0f us, together %.0f us)\n",
-                speed, found.size(), edges.size(), same ? "" : " MISMATCH", mean, worst, fit_mean, fit_worst, measured,
-                (measured / speed - 1) * 100, cpu, wall, render_worst, late_ticks, longest_late, late_sum);
-    return same && fit_worst <= 50 && std::fabs(measured / speed - 1) <= 0.001;
+    bool ok = same && worst <= kSampleUs && std::fabs(speed_error) <= kMaxSpeedError;
+    std::printf("%5d cpm %3d s  edges %4zu/%4zu%s  error max %6.1f mean %5.1f us (stamps %4.1f)  speed %+.4f %%  renderer max %5.1f us  "
+                "CPU %.2f %%  lag max %.2f ms  drops %llu (%.1f ms)%s\n",
+                speed, seconds, found.size(), edges.size(), same ? "" : " MISMATCH", worst, mean, stamp_worst, speed_error,
+                render_worst, 100 * cpu / wall, largest_lag_ms, (unsigned long long)drops, dropped_ms,
+                ok ? "" : "  NOT MET");
+    return ok;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
+    BusyCores busy(BusyCores::flag(argc, argv));
+    if (argc == 3 && std::string(argv[1]) == "--sdl") return run(1000, 60, "/tmp", argv[2]) ? 0 : 1;
     std::string dir = argc > 1 ? argv[1] : "/tmp";
+    if (busy.count()) std::printf("%zu spinning processes\n", busy.count());
     bool ok = true;
-    for (int16_t speed : {200, 1000, 2000}) ok = run(speed, dir) && ok;
-    std::printf("%s\n", ok ? "all edges within 50 us, speed within 0.1 %" : "BOUNDS NOT MET");
+    const std::pair<int16_t, int> runs[] = {{200, 60}, {1000, 60}, {2000, 30}};
+    for (auto [speed, seconds] : runs) ok = run(speed, seconds, dir) && ok;
+    std::printf("%s\n", ok ? "every edge within one sample, the speed within 0.005 %" : "BOUNDS NOT MET");
     return ok ? 0 : 1;
 }

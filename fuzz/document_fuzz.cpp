@@ -26,7 +26,7 @@ std::string load_and_save() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 65536) return 0;
     pc::TestMachine& m = fuzz::machine();
-    fuzz::fresh_start(true);
+    fuzz::fresh_start();  // the files cleared; each load below starts the trainer afresh
     m.write_file("DOC.TXT", std::string(reinterpret_cast<const char*>(data), size));
     // The lines a load takes: those ended by a line feed before any Ctrl+Z, up to the limit.
     long lines = 0;

@@ -81,8 +81,8 @@ public:
     // A callback renders a block and the sources' lookahead beyond the device's present; the
     // fitted offset may stray by its dead band.
     uint64_t lag_budget_ns() const override {
-        double ahead_frames = kCallbackFrames + renderer_.lookahead() + kDeadBandFrames;
-        return kOutputLatencyNs - uint64_t(ahead_frames * 1e9 / kSampleRate);
+        double ahead_ns = (kCallbackFrames + renderer_.lookahead() + kDeadBandFrames) * 1e9 / kSampleRate;
+        return ahead_ns < double(kOutputLatencyNs) ? kOutputLatencyNs - uint64_t(ahead_ns) : 0;
     }
 
 private:

@@ -16,6 +16,7 @@ namespace {
 constexpr auto kPeriod = std::chrono::milliseconds(5);
 constexpr double kMarginFrames = 0.002 * kSampleRate;  // a write stamped just now may not be queued yet
 constexpr double kTailFrames = 0.2 * kSampleRate;      // silence after the last sound at the end
+constexpr uint64_t kLagBudgetNs = 250000000;
 
 class WavOutput : public AudioOutput {
 public:
@@ -42,9 +43,9 @@ public:
     void post(uint16_t port, uint8_t value, uint64_t t_ns) override { renderer_.post(port, value, t_ns); }
     Renderer& renderer() { return renderer_; }
     std::string describe() const override { return "wav:" + path_; }
-    uint64_t lag_budget_ns() const override {
-        return kOutputLatencyNs - uint64_t((kMarginFrames + renderer_.lookahead()) * 1e9 / kSampleRate);
-    }
+    // The file keeps the emulated clock, so no lag reaches its frames before their writes do;
+    // beyond a quarter second the program catches up instead of rushing through the time lost.
+    uint64_t lag_budget_ns() const override { return kLagBudgetNs; }
 
 private:
     // Renders and writes every frame before end.

@@ -35,10 +35,17 @@ void EmulatedClock::catch_up(uint64_t host_ns) {
 void EmulatedClock::check_lag() {
     uint64_t lag = host_ - now();
     if (lag > largest_lag_) largest_lag_ = lag;
-    if (lag <= budget_ns_) return;
-    ++drops_;
-    dropped_ns_ += lag;
-    set_now(host_);
+    if (lag <= budget_ns_) {
+        dropping_ = false;
+        return;
+    }
+    // Only the excess goes, and at most kMaxJumpNs a call: a reading of the timer spans a few
+    // calls, which then never move the clock by a wrap of its counter (27.5 ms).
+    if (!dropping_) ++drops_;
+    uint64_t jump = lag - budget_ns_ < kMaxJumpNs ? lag - budget_ns_ : kMaxJumpNs;
+    dropped_ns_ += jump;
+    set_now(now() + jump);
+    dropping_ = lag - jump > budget_ns_;
 }
 
 }  // namespace pc

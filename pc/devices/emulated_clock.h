@@ -14,6 +14,7 @@ namespace pc {
 class EmulatedClock {
 public:
     static constexpr uint64_t kStepBoundNs = 500;
+    static constexpr uint64_t kMaxJumpNs = 5000000;
 
     explicit EmulatedClock(uint64_t step_bound_ns = kStepBoundNs) : step_bound_ns_(step_bound_ns) {}
 
@@ -35,7 +36,7 @@ public:
     void set_budget(uint64_t ns) { budget_ns_ = ns; }
     uint64_t budget() const { return budget_ns_; }
     void set_step_bound(uint64_t ns) { step_bound_ns_ = ns; }
-    uint64_t drops() const { return drops_; }
+    uint64_t drops() const { return drops_; }  // each time the lag went beyond the budget
     uint64_t dropped_ns() const { return dropped_ns_; }
     uint64_t largest_lag() const { return largest_lag_; }
 
@@ -52,6 +53,7 @@ private:
     uint64_t drops_ = 0;
     uint64_t dropped_ns_ = 0;
     uint64_t largest_lag_ = 0;
+    bool dropping_ = false;  // the lag is beyond the budget and not yet all dropped
 };
 
 }  // namespace pc

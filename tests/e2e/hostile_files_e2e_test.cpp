@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/support/tmux_session.h"
 
@@ -56,8 +57,9 @@ struct Case {
     // Makes the files; returns why the case cannot run here, or "".
     std::function<std::string(const std::string& dir)> prepare;
     const char* run_as;   // a prefix of the command (another user), or ""
-    const char* keys;     // typed once the document shows
-    const char* shows;    // then shown on the screen (and "Esc: Abort Trainer" is not: no test runs)
+    std::vector<std::string> first;  // shown once the trainer has started
+    const char* keys;     // then typed
+    std::vector<std::string> shows;  // shown after the keys (and "Esc: Abort Trainer" is not: no test runs)
     std::function<void(const std::string& dir)> check;
 };
 
@@ -79,25 +81,25 @@ const Case CASES[] = {
     {"fifos", [](const std::string& d) {
          for (const char* n : {"DOC.TXT", "MORZ.INI", "rufzfile.dta"}) mkfifo((d + "/" + n).c_str(), 0644);
          return std::string();
-     }, "", "X F3", "Not saved!", [](const std::string& d) {
+     }, "", {"RR Off", "AS On "}, "X F3", {"Not saved!"}, [](const std::string& d) {
          EXPECT_TRUE(is_fifo(d + "/DOC.TXT"));
          EXPECT_TRUE(is_fifo(d + "/MORZ.INI"));
          EXPECT_EQ(names_in(d), "DOC.TXT MORZ.INI rufzfile.dta ");
      }},
     {"binary", [](const std::string& d) { write(d + "/DOC.TXT", binary()); return std::string(); },
-     "", "X F3", "F3:Save", [](const std::string& d) {
+     "", {"Not all loaded!"}, "X F3", {"F3:Save"}, [](const std::string& d) {
          EXPECT_EQ(file_text(d + "/DOC.BAK"), binary());
          std::string saved = file_text(d + "/DOC.TXT");
          EXPECT_EQ(saved.substr(0, 13), "TEXT BEFORE\r\n");
          EXPECT_NE(saved.find('X'), std::string::npos);
      }},
     {"20000 lines", [](const std::string& d) { write(d + "/DOC.TXT", many_lines()); return std::string(); },
-     "", "X F3", "F3:Save", [](const std::string& d) {
+     "", {"Not all loaded!"}, "X F3", {"F3:Save"}, [](const std::string& d) {
          EXPECT_EQ(file_text(d + "/DOC.BAK"), many_lines());
          EXPECT_EQ(file_text(d + "/DOC.TXT").size(), many_lines().find("LINE 13101\r\n"));
      }},
     {"long lines and a NUL", [](const std::string& d) { write(d + "/DOC.TXT", LONG_AND_NUL); return std::string(); },
-     "", "X F3", "F3:Save", [](const std::string& d) {
+     "", {"Not all loaded!"}, "X F3", {"F3:Save"}, [](const std::string& d) {
          EXPECT_EQ(file_text(d + "/DOC.BAK"), LONG_AND_NUL);
          EXPECT_EQ(file_text(d + "/DOC.TXT"), std::string(79, 'L') + "\r\nA X\r\n");  // the NUL a blank
      }},
@@ -105,7 +107,7 @@ const Case CASES[] = {
          mkdir((d + "/real").c_str(), 0755);
          write(d + "/real/doc.txt", OLD);
          return symlink("real/doc.txt", (d + "/DOC.TXT").c_str()) == 0 ? "" : "no symbolic link";
-     }, "", "X F3", "F3:Save", [](const std::string& d) {
+     }, "", {}, "X F3", {"F3:Save"}, [](const std::string& d) {
          struct stat st {};
          EXPECT_TRUE(lstat((d + "/DOC.TXT").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
          EXPECT_EQ(file_text(d + "/real/doc.txt"), "OLX DOCUMENT LINE\r\n");
@@ -115,7 +117,7 @@ const Case CASES[] = {
          write(d + "/DOC.TXT", OLD);
          chmod((d + "/DOC.TXT").c_str(), 0444);
          return std::string();
-     }, "", "X F3", "Not saved!", [](const std::string& d) {
+     }, "", {}, "X F3", {"Not saved!"}, [](const std::string& d) {
          EXPECT_EQ(file_text(d + "/DOC.TXT"), OLD);
          EXPECT_EQ(names_in(d), "DOC.TXT ");
      }},
@@ -125,7 +127,7 @@ const Case CASES[] = {
              return std::string("cannot give the directory to another user");
          chmod(d.c_str(), 0555);
          return std::string();
-     }, "setpriv --reuid=65534 --regid=65534 --clear-groups ", "X F3", "F3:Save", [](const std::string& d) {
+     }, "setpriv --reuid=65534 --regid=65534 --clear-groups ", {}, "X F3", {"F3:Save"}, [](const std::string& d) {
          EXPECT_EQ(file_text(d + "/DOC.TXT"), "OLX DOCUMENT LINE\r\n");
          EXPECT_EQ(names_in(d), "DOC.TXT ");
      }},
@@ -134,14 +136,14 @@ const Case CASES[] = {
          write(d + "/DOC.TXT", OLD);
          std::system(("dd if=/dev/zero of=" + d + "/FILLER bs=4k 2>/dev/null").c_str());
          return std::string();
-     }, "", "X F3", "Not saved!", [](const std::string& d) {
+     }, "", {}, "X F3", {"Not saved!"}, [](const std::string& d) {
          EXPECT_EQ(file_text(d + "/DOC.TXT"), OLD);
          EXPECT_EQ(names_in(d), "DOC.TXT FILLER ");
      }},
     {"Scranble order on a file of no reachable word", [](const std::string& d) {
          write(d + "/CQ.TXT", "\r\n\r\nCQ CQ DE TEST\r\n");
          return std::string();
-     }, "", "F1 Up Right Right Enter Enter", "S200", [](const std::string& d) {
+     }, "", {}, "F1 Up Right Right Enter Enter", {"S200"}, [](const std::string& d) {
          EXPECT_EQ(names_in(d), "CQ.TXT ");
      }},
 };
@@ -161,9 +163,12 @@ TEST(EndToEnd, HostileFilesLoseNothingAndKeepTheTrainerAnswering) {
         }
         TmuxSession t(80, 25, "cd " + where.dir + " && MORZ_AUDIO=none " + c.run_as + MORZ_BINARY + " doc");
         ASSERT_TRUE(t.wait_shows("DOC.TXT", 30)) << t.capture();
+        for (const std::string& text : c.first) EXPECT_TRUE(t.wait_shows(text, 10)) << t.capture();
         t.keys_one_by_one(c.keys);
         EXPECT_TRUE(t.wait_for([&](const std::string& s) {
-            return s.find(c.shows) != std::string::npos && s.find("Esc: Abort Trainer") == std::string::npos;
+            for (const std::string& text : c.shows)
+                if (s.find(text) == std::string::npos) return false;
+            return s.find("Esc: Abort Trainer") == std::string::npos;
         }, 60)) << t.capture();
         // Still answering: the menu opens and F10 quits.
         t.keys_one_by_one("F1");

@@ -125,11 +125,12 @@ TEST(KeyingUnderHiccups, LagBeyondTheBudgetIsDroppedAndTheKeyingJumps) {
     h.m.late_wakeup_at(at, 15 * kMs);
     Keying bent = h.send(kText);
     EXPECT_EQ(h.m.clock().drops(), 1u);
-    EXPECT_EQ(h.m.clock().dropped_ns(), 15 * kMs);
+    EXPECT_EQ(h.m.clock().dropped_ns(), 5 * kMs);
     ASSERT_EQ(bent.edges.size(), plain.edges.size());
-    // Before the drop as before; after it, later by the dropped lag (the tick it fell in ends late).
+    // Before the drop as before; after it later by the excess dropped (the tick it fell in ends
+    // late), the rest of the lag paid back by the next waits.
     for (size_t i = 0; i < bent.edges.size(); ++i) {
-        double shift = plain.edges[i].t_ns < at ? 0.0 : 15e6;
+        double shift = plain.edges[i].t_ns < at ? 0.0 : 5e6;
         EXPECT_NEAR(double(bent.edges[i].t_ns), double(plain.edges[i].t_ns) + shift, 2 * kUs) << i;
     }
 }

@@ -64,12 +64,14 @@ TEST(EmulatedClock, LagBeyondTheBudgetIsDroppedAndCounted) {
     const Event events[] = {
         {"within the budget", Op::sleep, 1 * kMs, 10 * kMs, 1 * kMs, 10 * kMs},
         {"paid back", Op::sleep, 20 * kMs, 0, 21 * kMs, 0},
-        {"beyond it: the clock jumps", Op::sleep, 1 * kMs, 15 * kMs, 37 * kMs, 0},
-        {"a stall beyond it", Op::step, 50 * kMs, 0, 50 * kMs, 0},
-        {"stalls adding up beyond it", Op::step, 56 * kMs, 0, 50 * kMs + 500, 6 * kMs - 500},
-        {"", Op::step, 61 * kMs, 0, 61 * kMs, 0},
+        {"beyond it: the clock jumps by the excess", Op::sleep, 1 * kMs, 15 * kMs, 27 * kMs, 10 * kMs},
+        {"paid back again", Op::sleep, 20 * kMs, 0, 47 * kMs, 0},
+        {"a stall 12 ms beyond it: 5 ms go at once", Op::step, 69 * kMs, 0, 52 * kMs + 500, 17 * kMs - 500},
+        {"5 ms the next call", Op::step, 69 * kMs + 100, 0, 57 * kMs + 600, 12 * kMs - 500},
+        {"and the rest", Op::step, 69 * kMs + 200, 0, 59 * kMs + 200, 10 * kMs},
+        {"at the budget a step's own time goes too", Op::step, 69 * kMs + 1200, 0, 59 * kMs + 1200, 10 * kMs},
     };
     play(c, events, std::size(events));
     EXPECT_EQ(c.drops(), 3u);
-    EXPECT_EQ(c.dropped_ns(), 15 * kMs + (13 * kMs - 500) + (11 * kMs - 1000));
+    EXPECT_EQ(c.dropped_ns(), 5 * kMs + (12 * kMs - 500) + 500);
 }

@@ -1,0 +1,163 @@
+// Checks the keying in a WAV file of the trainer's speaker tone against the tick arithmetic at
+// one speed: a tick of 2386360 / speed counter steps, one more when odd (counter 0 counts in
+// twos), a step half a clock of the timer chip. Aligned on the first edge, every edge should
+// fall on a whole tick; prints the largest and mean distance from it, the speed the edges keep
+// against the arithmetic, the runs that are no Morse element or gap (an edge missing or extra),
+// and the text the keying spells.
+// Usage: wav_keying FILE.wav SPEED [FROM_SECONDS [TO_SECONDS]]
+//        wav_keying FILE.wav --stamps STAMPS [SETTLE_SECONDS]
+// With --stamps, the file is a recording of the device and STAMPS the edges' port write stamps
+// (emulated ns, 1 down / 0 up, as morse_timing_bench --sdl writes them): a straight line (the
+// device's rate and offset) is fitted through the edges after SETTLE_SECONDS (default 12, when
+// the device clock has fitted its rate) and each edge's distance from it is printed in samples.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pc/audio/keying_edges.h"
+#include "pc/audio/speaker_source.h"
+#include "pc/devices/pit.h"
+#include "src/morse/morse_table.h"
+
+namespace {
+char decode(uint8_t pattern) {
+    for (int c = 1; c < 256; ++c)
+        if (morse_pattern(uint8_t(c)) == pattern && pattern != WORD_SPACE_PATTERN) return char(c);
+    return '#';
+}
+}  // namespace
+
+// Pairs each stamp with the recorded edge of its direction nearest to where the line puts it.
+struct Pairing {
+    double slope, icpt, worst = 0, mean = 0;
+    size_t matched = 0, wanted = 0;
+};
+
+Pairing pair_and_fit(const std::vector<pc::audio::KeyingEdge>& found, const std::vector<std::pair<double, bool>>& stamps,
+                     double settle, double slope, double icpt, double window) {
+    Pairing p{slope, icpt};
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    std::vector<std::pair<double, double>> pairs;
+    for (const auto& [t, down] : stamps) {
+        if (t - stamps[0].first < settle) continue;
+        ++p.wanted;
+        double x = t - stamps[0].first, want = icpt + slope * x;
+        auto it = std::lower_bound(found.begin(), found.end(), want - window,
+                                   [](const pc::audio::KeyingEdge& e, double f) { return e.frame < f; });
+        const pc::audio::KeyingEdge* best = nullptr;
+        for (; it != found.end() && it->frame <= want + window; ++it)
+            if (it->down == down && (!best || std::fabs(it->frame - want) < std::fabs(best->frame - want))) best = &*it;
+        if (!best) continue;
+        pairs.push_back({x, best->frame});
+        sx += x; sy += best->frame; sxx += x * x; sxy += x * best->frame;
+    }
+    double m = double(pairs.size());
+    p.matched = pairs.size();
+    if (m < 2) return p;
+    p.slope = (m * sxy - sx * sy) / (m * sxx - sx * sx);
+    p.icpt = (sy - p.slope * sx) / m;
+    for (const auto& [x, y] : pairs) {
+        double err = std::fabs(y - (p.icpt + p.slope * x));
+        p.worst = std::max(p.worst, err);
+        p.mean += err / m;
+    }
+    return p;
+}
+
+int check_stamps(const std::vector<pc::audio::KeyingEdge>& found, int rate, const char* stamps_path, double settle) {
+    std::vector<std::pair<double, bool>> stamps;
+    std::FILE* f = std::fopen(stamps_path, "r");
+    if (!f) return 2;
+    unsigned long long t = 0;
+    int down = 0;
+    while (std::fscanf(f, "%llu %d", &t, &down) == 2) stamps.push_back({double(t) * 1e-9, down != 0});
+    std::fclose(f);
+    if (stamps.size() < 2 || found.empty()) return 1;
+    // The device has settled by the end: the last edge recorded is the last one stamped.
+    double slope = rate, icpt = found.back().frame - slope * (stamps.back().first - stamps[0].first);
+    Pairing p = pair_and_fit(found, stamps, settle, slope, icpt, 0.005 * rate);
+    for (double window : {0.002 * rate, 24.0, 4.0}) p = pair_and_fit(found, stamps, settle, p.slope, p.icpt, window);
+    Pairing before = pair_and_fit(found, stamps, 0, p.slope, p.icpt, 0.010 * rate);
+    std::printf("%zu edges recorded, %zu stamped; device rate %+.1f ppm; after %.0f s %zu of %zu stamps within 4 samples "
+                "of the fitted line, max %.2f mean %.2f samples; from the start %zu of %zu within 10 ms\n",
+                found.size(), stamps.size(), (p.slope / rate - 1) * 1e6, settle, p.matched, p.wanted, p.worst, p.mean,
+                before.matched, before.wanted);
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: wav_keying FILE.wav SPEED [FROM_SECONDS [TO_SECONDS]]\n");
+        return 2;
+    }
+    int rate = 0;
+    std::vector<float> x = pc::audio::read_wav_channel(argv[1], 0, &rate);
+    if (x.empty() || rate <= 0) {
+        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 2;
+    }
+    if (std::string(argv[2]) == "--stamps" && argc > 3) {
+        auto found = pc::audio::find_keying_edges(x, pc::audio::SpeakerSource::kAmplitude, 40);
+        return check_stamps(found, rate, argv[3], argc > 4 ? std::atof(argv[4]) : 12.0);
+    }
+    int speed = std::atoi(argv[2]);
+    double from = argc > 3 ? std::atof(argv[3]) : 0, to = argc > 4 ? std::atof(argv[4]) : 1e18;
+    std::vector<pc::audio::KeyingEdge> all = pc::audio::find_keying_edges(x, pc::audio::SpeakerSource::kAmplitude, 40);
+    std::vector<pc::audio::KeyingEdge> edges;
+    for (const auto& e : all) {
+        double t = e.frame / rate;
+        if (t >= from && t <= to) edges.push_back(e);
+    }
+    if (edges.size() < 2) {
+        std::fprintf(stderr, "fewer than two edges\n");
+        return 1;
+    }
+    int32_t length = 2386360 / speed;
+    double tick = double(length + length % 2) / (2.0 * double(pc::kPitInputHz));
+    double t0 = edges[0].frame / rate;
+    std::vector<long> ticks;
+    double worst = 0, sum = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, n = double(edges.size());
+    for (const auto& e : edges) {
+        double t = e.frame / rate - t0;
+        long k = std::lround(t / tick);
+        double err = std::fabs(t - double(k) * tick) * 1e6;
+        worst = std::max(worst, err);
+        sum += err;
+        ticks.push_back(k);
+        sx += double(k);
+        sy += t;
+        sxx += double(k) * double(k);
+        sxy += double(k) * t;
+    }
+    double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    // Runs in ticks: a tone of 6 or 18; a silence of 6 (inside a character), 18 to 41 (between
+    // characters), 42 or more (between words, or a pause).
+    morse_table_build();
+    std::string text;
+    uint8_t pattern = 1;
+    long odd_runs = 0;
+    for (size_t i = 0; i + 1 < edges.size(); ++i) {
+        long run = ticks[i + 1] - ticks[i];
+        if (edges[i].down) {
+            if (run != 6 && run != 18) ++odd_runs;
+            pattern = uint8_t(pattern << 1 | (run == 18));
+        } else {
+            if (run % 6 != 0 && run < 42) ++odd_runs;
+            if (run >= 18) {
+                text += decode(pattern);
+                pattern = 1;
+            }
+            if (run >= 42) text += ' ';
+        }
+    }
+    text += decode(pattern);
+    std::printf("%zu edges over %.1f s: error max %.1f mean %.1f us, speed %+.4f %% of the arithmetic, "
+                "%ld runs neither element nor gap\n%s\n",
+                edges.size(), edges.back().frame / rate - t0, worst, sum / n, (tick / slope - 1) * 100, odd_runs,
+                text.c_str());
+    return 0;
+}

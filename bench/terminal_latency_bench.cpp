@@ -41,6 +41,7 @@ const char* const kGlyphs[2] = {"\xE2\x96\x91", "\xE2\x96\x93"};
 
 [[noreturn]] void run_machine(Shared* sh, int changes) {
     setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);  // the glyphs are looked for as UTF-8
     setenv("MORZ_AUDIO", "none", 1);
     pc::HostPc host;
     screen_read_geometry();

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,15 +18,13 @@
 #include "pc/audio/speaker_source.h"
 #include "pc/host/host_machine.h"
 #include "pc/pc.h"
-#include "src/editor/editor_step.h"
 #include "src/editor/typing_lag.h"
 #include "src/morse/morse_sender.h"
 #include "src/shared/editor_state.h"
-#include "src/shared/line_store.h"
 #include "src/shared/sent_text.h"
 #include "src/shared/settings.h"
-#include "src/startup/main_screen.h"
 #include "src/training/timed_test.h"
+#include "tests/support/bios_keys.h"
 #include "tests/support/trainer_fixture.h"
 
 namespace {
@@ -56,7 +53,7 @@ public:
             if (finishing_since_ == 0) finishing_since_ = now;
             // Esc to see the results after a second, Esc again to end.
             if (escapes < 2 && now >= finishing_since_ + 1'000'000'000ull * uint64_t(escapes + 1)) {
-                keyboard().push(0x011B);
+                keyboard().push(bios_keys::ESC);
                 ++escapes;
             }
             return;

@@ -105,9 +105,10 @@ void fill(bool scrambled) {
                     break;
                 }
                 if (seek(0, SEEK_SET) != 0) break;  // round again from the start
-                jumped = false;
             }
             auto c = uint8_t(read_char());
+            bool after_jump = jumped;
+            jumped = false;
             if (text_out.at_end && bounds.exhausted) continue;
             if (sendable(c)) {
                 text[a++] = char(c);
@@ -121,7 +122,7 @@ void fill(bool scrambled) {
                 }
                 if (scrambled) {
                     // A jump that lands on separators only gives no word.
-                    if (jumped && !text_out.at_end) {
+                    if (after_jump && !text_out.at_end) {
                         ++fruitless;
                         ++in_a_row;
                     }

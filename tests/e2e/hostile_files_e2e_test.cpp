@@ -123,6 +123,9 @@ const Case CASES[] = {
      }},
     {"locked directory", [](const std::string& d) {
          write(d + "/DOC.TXT", OLD);
+         if (geteuid() == 0 && std::system(("setpriv --reuid=65534 --regid=65534 --clear-groups test -x " +
+                                            std::string(MORZ_BINARY) + " 2>/dev/null").c_str()) != 0)
+             return std::string("another user cannot run the trainer from where it is built");
          if (geteuid() == 0 && (chown(d.c_str(), 65534, 65534) != 0 || chown((d + "/DOC.TXT").c_str(), 65534, 65534) != 0))
              return std::string("cannot give the directory to another user");
          chmod(d.c_str(), 0555);
@@ -161,7 +164,8 @@ TEST(EndToEnd, HostileFilesLoseNothingAndKeepTheTrainerAnswering) {
             std::printf("[ SKIPPED  ] case \"%s\": %s\n", c.name, cannot.c_str());
             continue;
         }
-        TmuxSession t(80, 25, "cd " + where.dir + " && MORZ_AUDIO=none " + c.run_as + MORZ_BINARY + " doc");
+        std::string run_as = geteuid() == 0 ? c.run_as : "";  // an ordinary user is one already
+        TmuxSession t(80, 25, "cd " + where.dir + " && MORZ_AUDIO=none " + run_as + MORZ_BINARY + " doc");
         ASSERT_TRUE(t.wait_shows("DOC.TXT", 30)) << t.capture();
         for (const std::string& text : c.first) EXPECT_TRUE(t.wait_shows(text, 10)) << t.capture();
         t.keys_one_by_one(c.keys);

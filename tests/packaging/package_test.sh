@@ -18,9 +18,15 @@ usr/share/man/man1/morz-callsigns.1.gz
 usr/share/man/man1/morz.1.gz"
 got=$(cd "$work" && find usr -type f | sort)
 for f in $want; do grep -qx "$f" <<<"$got" || fail "not installed: $f (installed: $got)"; done
-# Every guide page the README links to is installed beside it.
-for link in $(grep -o '](doc/[^)]*\.md)' "$build/../README.md" 2>/dev/null | sed 's/^](//; s/)$//' || true); do
+# Every page the README links to, and every picture those pages show, is installed beside it.
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+links=$(grep -o '](doc/[^)]*\.md)' "$source_dir/README.md" | sed 's/^](//; s/)$//' | sort -u)
+[ -n "$links" ] || fail "the README links to no page under doc/"
+for link in $links; do
   [ -f "$work/usr/share/doc/morz/$link" ] || fail "the README links to $link, which is not installed"
+  for picture in $(grep -o '](\([^)]*\.png\))' "$source_dir/$link" | sed 's/^](//; s/)$//'); do
+    [ -f "$work/usr/share/doc/morz/doc/$picture" ] || fail "$link shows $picture, which is not installed"
+  done
 done
 
 # The manual pages render without a warning and name what they must.

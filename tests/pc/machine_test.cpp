@@ -3,6 +3,7 @@
 
 #include "pc/pc.h"
 #include "pc/test/test_machine.h"
+#include "tests/support/bios_keys.h"
 
 TEST(Machine, UnusedPortsReadAsEmptyBus) {
     pc::TestMachine m;
@@ -55,8 +56,8 @@ TEST(Machine, KeyboardBufferHoldsFifteenKeystrokes) {
 TEST(Machine, ConsoleInputWithoutEchoGivesExtendedKeysInTwoReads) {
     pc::TestMachine m;
     pc::install(&m);
-    m.key_at(1'000'000'000, 0x3B00);  // F1, a second from now
-    m.key_at(2'000'000'000, 0x1579);  // y
+    m.key_at(1'000'000'000, bios_keys::F1);  // a second from now
+    m.key_at(2'000'000'000, bios_keys::SMALL_Y);
     EXPECT_EQ(pc::con_getch(), 0);
     EXPECT_EQ(pc::con_getch(), 0x3B);
     EXPECT_GE(m.now_ns(), 1'000'000'000u);

@@ -1,9 +1,9 @@
 // End to end in a real X server: the screen check program (tools/screen_check.cpp) runs with
 // MORZ_SCREEN=window under Xvfb. A screenshot of the window must show every cell it drew
-// pixel for pixel as the font's own bitmap in the attribute's colours, scaled by two, with
-// the cursor blinking where the BIOS put it; keys typed with xdotool must arrive as the PC's
-// BIOS words with the shift flags held. Skips with the reason when Xvfb, xdotool or xwd are
-// missing.
+// pixel for pixel as the font's own bitmap in the attribute's colours, scaled by two (and once,
+// centred, in a smaller window), with the cursor blinking where the BIOS put it; keys typed
+// with xdotool must arrive as the PC's BIOS words with the shift flags held, and a held key
+// repeat as the PC's typematic. Skips with the reason when Xvfb, xdotool or xwd are missing.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -150,6 +150,26 @@ TEST(WindowEndToEnd, KeysArriveAsThePcsBiosWords) {
     x.keys_one_by_one("M-x");
     ASSERT_TRUE(x.wait_exit());
     EXPECT_EQ(x.file("status"), "0\n");
+}
+
+TEST(WindowEndToEnd, AHeldKeyRepeatsAsThePcsTypematic) {
+    NEED_X();
+    ScreenCheckWindow x;
+    ASSERT_TRUE(x.window_open()) << x.file("stderr");
+    ASSERT_TRUE(x.wait_shows("KEYS 0.")) << x.capture() << x.file("stderr");
+    // Held for 1.5 s: the press, then after 500 ms about 10.9 repeats a second (12 in all);
+    // the X server's own repeat (its default: 660 ms, then 25 a second) is not used.
+    x.xdotool("keydown q sleep 1.5 keyup q");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string screen = x.capture();
+    size_t at = screen.find("KEYS ");
+    ASSERT_NE(at, std::string::npos) << screen;
+    int keys = std::atoi(screen.c_str() + at + 5);
+    EXPECT_GE(keys, 8) << screen;
+    EXPECT_LE(keys, 15) << screen;
+    for (const std::string& entry : screen_check_key_log(screen)) EXPECT_EQ(entry, "1071:00");
+    x.keys_one_by_one("M-x");
+    ASSERT_TRUE(x.wait_exit());
 }
 
 TEST(WindowEndToEnd, FiftyRowsWhenAsked) {

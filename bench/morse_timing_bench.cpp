@@ -91,6 +91,7 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
     int32_t tick_length = 0;
     double cpu = 0, wall = 0, largest_lag_ms = 0, dropped_ms = 0;
     uint64_t drops = 0;
+    double budget_ms = 0;
     {
         auto machine = std::make_unique<BenchMachine>();
         trainer_fixture::install(*machine);
@@ -114,6 +115,7 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
         drops = machine->clock().drops();
         dropped_ms = double(machine->clock().dropped_ns()) / 1e6;
         edges = machine->edges;
+        budget_ms = double(machine->clock().budget()) / 1e6;
         pc::install(nullptr);
     }  // the WAV file is finished here
 
@@ -122,8 +124,10 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
         if (!f) return false;
         for (const Edge& e : edges) std::fprintf(f, "%llu %d\n", (unsigned long long)e.t_ns, e.down ? 1 : 0);
         std::fclose(f);
-        std::printf("%zu edges through SDL in %.1f s, CPU %.2f %%, lag max %.2f ms, drops %llu (%.1f ms)\n",
-                    edges.size(), wall, 100 * cpu / wall, largest_lag_ms, (unsigned long long)drops, dropped_ms);
+        std::printf("%zu edges through SDL in %.1f s, CPU %.2f %%, lag max %.2f ms, drops %llu (%.1f ms), budget at "
+                    "the end %.1f ms\n",
+                    edges.size(), wall, 100 * cpu / wall, largest_lag_ms, (unsigned long long)drops, dropped_ms,
+                    budget_ms);
         return true;
     }
 

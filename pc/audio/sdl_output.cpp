@@ -8,6 +8,8 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "pc/audio/audio_output.h"
 #include "pc/audio/device_clock.h"
 #include "pc/audio/renderer.h"
@@ -78,12 +80,9 @@ public:
     void post(uint16_t port, uint8_t value, uint64_t t_ns) override { renderer_.post(port, value, t_ns); }
     Renderer& renderer() { return renderer_; }
     std::string describe() const override { return std::string("sdl:") + (driver_ ? driver_ : "?"); }
-    // A callback renders a block and the sources' lookahead beyond the device's present; the
-    // fitted offset may stray by its dead band.
-    uint64_t lag_budget_ns() const override {
-        double ahead_ns = (kCallbackFrames + renderer_.lookahead() + kDeadBandFrames) * 1e9 / kSampleRate;
-        return ahead_ns < double(kOutputLatencyNs) ? kOutputLatencyNs - uint64_t(ahead_ns) : 0;
-    }
+    // What the callbacks leave of the latency: a write stamped the budget behind the present
+    // still comes before the frames rendered so far. Before the first callback, one block.
+    uint64_t lag_budget_ns() const override { return budget_ns_.load(std::memory_order_relaxed); }
 
 private:
     static void callback(void* self_ptr, Uint8* stream, int len) {
@@ -99,6 +98,19 @@ private:
         uint64_t t = self->clock_();
         FrameMap map = self->clock_map_.update(t, self->renderer_.next_frame(), self->renderer_.quiet());
         self->renderer_.render(reinterpret_cast<float*>(stream), frames, map);
+        self->update_budget(map, t);
+    }
+
+    // The time from the newest frame whose writes are taken (the block and the sources'
+    // lookahead) to the frame a write stamped now goes to, less the device clock's dead band.
+    // Callbacks come in bursts when the server fills its buffer: the budget falls at once to
+    // the least and climbs back slowly.
+    void update_budget(const FrameMap& map, uint64_t t) {
+        double taken = double(renderer_.next_frame() + renderer_.lookahead()) + kDeadBandFrames;
+        double ns = (map.frame_at(t) - taken) / map.frames_per_ns;
+        double b = ns > 0 ? ns : 0;
+        smoothed_budget_ns_ = b < smoothed_budget_ns_ ? b : smoothed_budget_ns_ + (b - smoothed_budget_ns_) / 1024;
+        budget_ns_.store(uint64_t(smoothed_budget_ns_), std::memory_order_relaxed);
     }
 
     Clock clock_;
@@ -107,6 +119,10 @@ private:
     SDL_AudioDeviceID device_ = 0;
     const char* driver_ = nullptr;
     bool priority_set_ = false;
+    static constexpr double kFirstBudgetNs =
+        double(kOutputLatencyNs) - (kCallbackFrames + kDeadBandFrames) * 1e9 / kSampleRate;
+    double smoothed_budget_ns_ = kFirstBudgetNs;
+    std::atomic<uint64_t> budget_ns_{uint64_t(kFirstBudgetNs)};
 };
 }  // namespace
 

@@ -79,6 +79,7 @@ void HostMachine::idle(uint32_t ns) {
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
         now = host_ns();
     }
+    if (audio_) clock_.set_budget(audio_->lag_budget_ns());  // the device's changes as it runs
     clock_.woke(now);
 }
 

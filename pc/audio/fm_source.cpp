@@ -87,6 +87,7 @@ void FmSource::set_level(uint8_t fm_level) {
 }
 
 void FmSource::write_register(uint16_t bank_reg, uint8_t value) {
+    pending_ = true;
     if (chips_ != FmChips::dual_opl2) {
         OPL3_WriteReg(&chip_->opl, bank_reg, value);
         return;
@@ -136,18 +137,22 @@ void FmSource::generate_to(int64_t chip_sample) {
         int64_t n = std::min<int64_t>(chip_sample - generated_, capacity - used);
         float* l = left_.data() + used;
         float* r = right_.data() + used;
-        if (!written_) {
-            // A chip nobody has written to since its reset is silent: it need not run (its
-            // timers' phase at the first write is as arbitrary as a real chip's at power-on).
+        if (at_rest()) {
+            // Its output would stay at the chip's -0 until the next write: zeros, the chip
+            // left as it stands (its timers' phase at that write is as arbitrary as ever).
             std::fill(l, l + n, 0.0f);
             std::fill(r, r + n, 0.0f);
         } else {
+            n = std::min<int64_t>(n, 256);  // look again for rest now and then
             for (int64_t i = 0; i < n; ++i) {
                 int16_t s[2];
                 OPL3_Generate(&chip_->opl, s);
                 l[i] = float(s[0]) * gain_[0];
                 r[i] = float(s[1]) * gain_[1];
             }
+            chip_samples_run_ += n;
+            pending_ = false;
+            zeros_from_ = generated_ + n;
         }
         generated_ += n;
     }
@@ -162,7 +167,9 @@ void FmSource::render(int64_t first_frame, int n, float* stereo) {
         int64_t last_base = floor_div((first + m - 1) * kStep, kPhases);
         needed_from_ = std::min(needed_from_, floor_div(first * kStep, kPhases) - kHalfTaps + 1);
         generate_to(last_base + kHalfTaps + 1);
-        for (int j = 0; j < m; ++j) {
+        // Every tap of the block on zeros: it adds nothing.
+        bool zeros = floor_div(first * kStep, kPhases) - kHalfTaps + 1 >= zeros_from_;
+        for (int j = 0; j < m && !zeros; ++j) {
             int64_t pos = (first + j) * kStep;
             int64_t base = floor_div(pos, kPhases);
             int64_t phase = pos - base * kPhases;
@@ -181,6 +188,16 @@ void FmSource::render(int64_t first_frame, int n, float* stereo) {
         done += m;
         needed_from_ = floor_div((first + m) * kStep, kPhases) - kHalfTaps + 1;
     }
+}
+
+bool FmSource::at_rest() const {
+    // A chip nobody has written to since its reset is silent; so is one that has run since its
+    // latest write with every key up and every envelope at its end.
+    if (!written_) return true;
+    if (pending_) return false;
+    for (const opl3_slot& slot : chip_->opl.slot)
+        if (slot.eg_rout != 0x1FF || slot.key != 0) return false;
+    return true;
 }
 
 bool FmSource::silent() const {

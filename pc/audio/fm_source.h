@@ -32,12 +32,15 @@ public:
     void render(int64_t first_frame, int n, float* stereo) override;
     int lookahead_frames() const override { return kHalfTaps + 2; }
     bool silent() const override;
+    // Chip samples the emulator has generated; a chip at rest is not run.
+    int64_t chip_samples_run() const { return chip_samples_run_; }
 
 private:
     struct Chip;
     void generate_to(int64_t chip_sample);  // every chip sample before this one
     void write_register(uint16_t bank_reg, uint8_t value);
     void set_level(uint8_t fm_level);
+    bool at_rest() const;
 
     FmChips chips_;
     std::unique_ptr<Chip> chip_;
@@ -50,6 +53,9 @@ private:
     int64_t last_write_ = 0;                 // chip sample of the latest write
     float gain_[2] = {0, 0};
     bool written_ = false;                   // a register has been written since the reset
+    bool pending_ = false;                   // a write the chip has not run since
+    int64_t zeros_from_ = -2 * kHalfTaps;    // samples from here to generated_ are all zero
+    int64_t chip_samples_run_ = 0;
 };
 
 }  // namespace pc::audio

@@ -32,7 +32,9 @@ constexpr uint64_t kMs = 1000000;
 struct FmBench {
     explicit FmBench(SoundCardKind kind) : m(with_board(kind)) {
         fresh_program(m);
-        renderer.add_source(std::make_unique<FmSource>(pc::fm_chips_of(kind)));
+        auto source = std::make_unique<FmSource>(pc::fm_chips_of(kind));
+        fm = source.get();
+        renderer.add_source(std::move(source));
         m.audio = &renderer;
         EXPECT_TRUE(detect_and_init(m));
     }
@@ -63,6 +65,7 @@ struct FmBench {
 
     pc::TestMachine m;
     Renderer renderer;
+    FmSource* fm = nullptr;
     std::vector<float> left, right;
 };
 
@@ -107,6 +110,19 @@ double peak(const std::vector<float>& x) {
 // The chip's frequency for a word: F-number * 49716 / 2^(20 - block).
 double chip_hz(uint16_t word) { return (word & 0x3FF) * 49716.0 / double(1 << (20 - ((word >> 10) & 7))); }
 
+// Where the 800 Hz dot keyed on at frame `on` has its sine's phase 0, in frames from that
+// stamp: read from the phase of the steady tone, the start nearest the stamp.
+double start_after_stamp(const std::vector<float>& x, double on) {
+    const double w = 2 * M_PI * chip_hz(0x160D) / kRate;
+    const double period = 2 * M_PI / w;
+    std::complex<double> c = 0;
+    for (auto n = size_t(on + 200); n < size_t(on + 1300); ++n) c += double(x[n]) * std::polar(1.0, -w * double(n));
+    // x = A sin(w (n - t0)) gives arg c = -(w t0 + pi/2).
+    double t0 = -(std::arg(c) + M_PI / 2) / w;
+    double d = t0 - on;
+    return d - period * std::floor(d / period + 0.5);
+}
+
 }  // namespace
 
 TEST(FmRender, KeyedToneHasTheChipsPitchOnEachBoard) {
@@ -147,18 +163,9 @@ TEST(FmRender, KeyingEdgesLieAtTheirStampsPlusAConstantDelay) {
     b.render_to_ms(200 + 40 * 61.0 + 50);
     const std::vector<float>& x = b.left;
     const double w = 2 * M_PI * chip_hz(0x160D) / kRate;
-    const double period = 2 * M_PI / w;
 
     std::vector<double> starts;  // where each dot's sine has phase 0, relative to its stamp
-    for (double on : on_frames) {
-        std::complex<double> c = 0;
-        for (auto n = size_t(on + 200); n < size_t(on + 1300); ++n) c += double(x[n]) * std::polar(1.0, -w * double(n));
-        // x = A sin(w (n - t0)) gives arg c = -(w t0 + pi/2).
-        double t0 = -(std::arg(c) + M_PI / 2) / w;
-        double d = t0 - on;
-        d -= period * std::floor(d / period + 0.5);  // the start nearest the stamp
-        starts.push_back(d);
-    }
+    for (double on : on_frames) starts.push_back(start_after_stamp(x, on));
     std::vector<double> env(x.size(), 0.0);
     std::complex<double> acc = 0;
     const int window = 60;
@@ -188,6 +195,37 @@ TEST(FmRender, KeyingEdgesLieAtTheirStampsPlusAConstantDelay) {
     EXPECT_LT(*off_hi, 0.003 * kRate);
     RecordProperty("on_delay_frames", std::to_string(*on_lo) + " to " + std::to_string(*on_hi));
     RecordProperty("off_delay_frames", std::to_string(*off_lo) + " to " + std::to_string(*off_hi));
+}
+
+TEST(FmRender, AChipAtRestIsNotRunAndWakesAtTheNextStamp) {
+    // A dot, four seconds of silence, another dot: through the silence the chip does not run
+    // and puts out zeros; the second dot starts where the first did relative to its stamp.
+    FmBench b(SoundCardKind::sb16);
+    b.at_ms(150);
+    tone_set_frequency(800);
+    std::vector<double> on_frames;
+    for (double start : {200.0, 5200.0137}) {
+        b.at_ms(start);
+        tone_on();
+        on_frames.push_back(FrameMap{}.frame_at(b.m.port_log.back().t_ns));
+        b.at_ms(start + 30);
+        tone_off();
+        if (start > 1000) break;
+        b.render_to_ms(1200);
+        int64_t before_silence = b.fm->chip_samples_run();
+        EXPECT_GT(before_silence, 0);
+        b.render_to_ms(5150);
+        EXPECT_EQ(b.fm->chip_samples_run(), before_silence);
+        EXPECT_EQ(peak(FmBench::span(b.left, 1200, 5100)), 0.0);
+    }
+    int64_t before_second = b.fm->chip_samples_run();
+    b.render_to_ms(5300);
+    EXPECT_GT(b.fm->chip_samples_run(), before_second + int64_t(0.03 * FmSource::kChipRate));
+    double first = start_after_stamp(b.left, on_frames[0]);
+    double second = start_after_stamp(b.left, on_frames[1]);
+    EXPECT_NEAR(second, first, 1.0);
+    EXPECT_GE(second, -1.0);
+    EXPECT_LE(second, 4.0);
 }
 
 TEST(FmRender, LevelSteps) {

@@ -1,6 +1,8 @@
 // The sound into a WAV file: a thread renders the stream up to the emulated present every few
 // milliseconds, so the file grows in real time like a device's output, and its time is the
 // emulated clock's: the host's hiccups that the machine forgives never reach it.
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -32,6 +34,7 @@ public:
     bool open() {
         if (!wav_.open(path_)) return false;
         thread_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "morz-wav");
             while (!stop_) {
                 std::this_thread::sleep_for(kPeriod);
                 pump(map_.frame_at(clock_()) - kMarginFrames - renderer_.lookahead());

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -216,8 +217,15 @@ Terminal::Terminal(HostMachine& machine) : machine_(machine) {
     terminal_size(term_width_, term_height_);
     take_snapshot();
     if (pipe2(wake_pipe_, O_CLOEXEC) != 0) wake_pipe_[0] = wake_pipe_[1] = -1;
-    reader_ = std::thread([this] { reader_loop(); });
-    presenter_ = std::thread([this] { presenter_loop(); });
+    // Named so that a look at the process's threads tells them apart.
+    reader_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "morz-keys");
+        reader_loop();
+    });
+    presenter_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "morz-screen");
+        presenter_loop();
+    });
     machine_.at_exit([this] { shutdown(); });
 }
 

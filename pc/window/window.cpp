@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pc/host/host_machine.h"
+#include "pc/pc.h"
 #include "pc/terminal/teletype.h"
 #include "pc/window/cell_painter.h"
 #include "pc/window/pc_keyboard.h"
@@ -25,6 +26,22 @@
 namespace pc {
 
 namespace {
+
+// A deadly signal (the window closed, a kill) during a save leaves no scratch file behind; the
+// signal then takes its course.
+void on_signal(int sig) {
+    pc::file_replacement_cleanup_from_signal();
+    raise(sig);
+}
+
+void install_signal_handlers() {
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(sig, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);  // standard output may be a pipe nobody reads any more
+}
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kLookEvery = std::chrono::milliseconds(10);
@@ -285,7 +302,7 @@ void Window::Impl::run() {
 }
 
 Window::Window(HostMachine& machine) : machine_(machine), impl_(std::make_unique<Impl>(machine, machine.video().rows())) {
-    std::signal(SIGPIPE, SIG_IGN);  // standard output may be a pipe nobody reads any more
+    install_signal_handlers();
     std::promise<std::string> opened;
     std::future<std::string> result = opened.get_future();
     thread_ = std::thread([this, &opened] {

@@ -13,6 +13,7 @@
 
 #include "pc/dos_file.h"
 #include "pc/pc.h"
+#include "pc/write_all.h"
 
 namespace pc {
 
@@ -52,16 +53,6 @@ std::string link_target(std::string path) {
     return "";
 }
 
-bool write_all(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
 
 // The scratch file's text written over the target in place, which keeps its other hard links.
 bool copy_in_place(const std::string& scratch, const std::string& target) {

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/write_all.h"
+
 namespace pc {
 
 namespace {
@@ -32,17 +34,6 @@ void forward(int sig) {
     if (g_child > 0) kill(g_child, sig);
 }
 
-void write_all(int fd, const char* s, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, s, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        s += w;
-        n -= size_t(w);
-    }
-}
 
 [[noreturn]] void guard(const termios* saved) {
     // A signal sent to the guardian goes on to the program, which decides about it.

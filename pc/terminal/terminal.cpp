@@ -25,6 +25,7 @@
 #include "pc/terminal/key_decoder.h"
 #include "pc/terminal/teletype.h"
 #include "pc/terminal/wrap_text.h"
+#include "pc/write_all.h"
 
 // ncurses last: its macros (scroll, lines, columns...) would clash with the names above.
 #define NCURSES_WIDECHAR 1
@@ -55,17 +56,6 @@ constexpr const char kModifyOtherKeysOff[] = "\033[>4m";
 constexpr const char kCursorShapeDefault[] = "\033[0 q";
 constexpr const char kCursorUnderline[] = "\033[4 q";
 
-void write_all(int fd, const char* s, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, s, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        s += w;
-        n -= size_t(w);
-    }
-}
 
 void set_restore_sequence(const std::string& seq) {
     size_t n = std::min(seq.size(), sizeof g_restore_seq);

@@ -403,7 +403,9 @@ TEST(FmRender, ToneHoldsNoOtherLineWorthHearing) {
 
 TEST(FmRender, WritesFarAheadOfTheStreamLandAtTheirFrames) {
     // Writes two seconds ahead of what has been rendered (more than the source's first buffer
-    // holds): the tone still starts at its frame and the silence before it stays silence.
+    // holds): the tone still starts at its frame and the silence before it stays silence. A
+    // later write makes the chip run past the release's end: the source is silent only once
+    // the tone it has generated ahead has been rendered too.
     FmSource s(pc::FmChips::opl2);
     auto reg = [&](int r, int v, double frame) { s.write(uint16_t(pc::kFmRegister | r), uint8_t(v), frame); };
     for (auto [r, v] : {std::pair{0x20, 0x21}, {0x23, 0xE1}, {0x40, 10}, {0x43, 0xFF}, {0x60, 0xD1}, {0x63, 0xD5},
@@ -412,8 +414,12 @@ TEST(FmRender, WritesFarAheadOfTheStreamLandAtTheirFrames) {
     const double on = 96000.5, off = 120000.25;
     reg(0xB0, 0x36, on);
     reg(0xB0, 0x16, off);
+    reg(0x40, 10, 125000);
     std::vector<float> out(2 * 130000, 0.0f);
-    for (int64_t f = 0; f < 130000; f += 1000) s.render(f, 1000, out.data() + 2 * f);
+    for (int64_t f = 0; f < 130000; f += 1000) {
+        s.render(f, 1000, out.data() + 2 * f);
+        EXPECT_EQ(s.silent(), f + 1000 >= 121000) << "after frame " << f + 1000;  // release: 4 ms
+    }
     std::vector<float> x;
     for (size_t i = 0; i < 130000; ++i) x.push_back(out[2 * i]);
     // Nothing before the key-on's frame (the first at or after its position), the tone from

@@ -68,8 +68,9 @@ MachineConfig HostMachine::config_from_env() {
 
 uint64_t HostMachine::host_ns() const { return monotonic_ns() - t0_ns_; }
 
-// Sleeps until the host clock reaches the idle's end on the emulated clock; a late wake-up
-// becomes lag, and a lag at least as long as the idle means no sleep at all.
+// Sleeps until the host clock reaches the idle's end on the emulated clock, or the next wake-up
+// the wake interval allows; a late wake-up becomes lag, and a lag at least as long as the idle
+// means no sleep at all.
 void HostMachine::idle(uint32_t ns) {
     uint64_t end = clock_.idle(ns);
     uint64_t now = host_ns();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The trainer's CPU while it sends, thread by thread: the program driven in tmux to sending at
-# SPEED (tools/drive_trainer.sh), then the utime + stime of each of its threads (from
-# /proc/PID/task/*/stat) over SECONDS as a share of the wall time.
+# SPEED (tools/drive_trainer.sh), then the CPU time of each of its threads (the run time in
+# /proc/PID/task/*/schedstat, in nanoseconds) over SECONDS as a share of the wall time.
 # Usage: tools/sending_cpu.sh 200|1000|2000 [SECONDS] [BINARY]
 # The sound is as the environment says (MORZ_AUDIO, MORZ_SOUNDBOARD, PULSE_SERVER).
 set -euo pipefail
@@ -17,23 +17,20 @@ sleep 8  # past the preamble, into the groups
 pid=$(trainer_pid)
 [ -n "$pid" ] || { echo "no trainer process" >&2; exit 1; }
 
-ticks() {  # "tid name utime+stime" for every thread
-  local t stat name rest
+ticks() {  # "tid name run-time-ns" for every thread
+  local t name run
   for t in /proc/"$pid"/task/*; do
-    stat=$(cat "$t/stat" 2>/dev/null) || continue
+    read -r run _ < "$t/schedstat" 2>/dev/null || continue
     name=$(cat "$t/comm")
-    rest=${stat##*) }
-    set -- $rest
-    echo "${t##*/} ${name// /_} $(( ${12} + ${13} ))"
+    echo "${t##*/} ${name// /_} $run"
   done
 }
-hz=$(getconf CLK_TCK)
 before=$(ticks)
 t0=$(date +%s.%N)
 sleep "$seconds"
 after=$(ticks)
 t1=$(date +%s.%N)
 echo "speed $speed, ${seconds} s, MORZ_AUDIO=${MORZ_AUDIO:-auto} MORZ_SOUNDBOARD=${MORZ_SOUNDBOARD:-sb16}, load $(cut -d' ' -f1-3 /proc/loadavg)"
-join <(echo "$before" | sort) <(echo "$after" | sort) | awk -v hz="$hz" -v wall="$(echo "$t1 - $t0" | bc)" '
-  { pct = ($5 - $3) / hz / wall * 100; total += pct; printf "  %-16s %6.2f %%\n", $2, pct }
+join <(echo "$before" | sort) <(echo "$after" | sort) | awk -v wall="$(echo "$t1 - $t0" | bc)" '
+  { pct = ($5 - $3) / 1e9 / wall * 100; total += pct; printf "  %-16s %6.2f %%\n", $2, pct }
   END { printf "  %-16s %6.2f %%\n", "total", total }'

@@ -1,8 +1,9 @@
 // What the FM chip costs the audio thread: the FM source renders 20 seconds of stream in blocks
 // of 256 frames (the SDL callback's), for an OPL3, two OPL2 chips and one OPL2: never written
-// (as with -BEEP), with every key off, with the Morse tone keyed, and with the tone and both
-// beat tones. Prints the thread's CPU
-// time per second of stream and its share of one core.
+// (as with -BEEP), with every key off, with the Morse tone keyed, with the tone and both beat
+// tones, and with the tone keyed as dots at 200 characters per minute (30 ms on, 30 ms off,
+// each key written just before the block it falls in, as the renderer does). Prints the
+// thread's CPU time per second of stream and its share of one core.
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -38,7 +39,8 @@ void channel(FmSource& s, int bank, int c, bool opl3, bool keyed, double frame) 
     reg(0xB0 + c, keyed ? 0x36 - 2 * c : 0x16);
 }
 
-double cost_ms_per_second(FmChips chips, bool program, bool tone, bool beats) {
+// dot_frames: the tone keyed on and off every dot_frames (0: as set up, never changed).
+double cost_ms_per_second(FmChips chips, bool program, bool tone, bool beats, int dot_frames) {
     FmSource s(chips);
     bool opl3 = chips == FmChips::opl3;
     if (opl3 && program) s.write(uint16_t(pc::kFmRegister | 0x105), 0x01, 0);
@@ -52,7 +54,13 @@ double cost_ms_per_second(FmChips chips, bool program, bool tone, bool beats) {
     constexpr int kSeconds = 20, kBlock = 256;
     std::vector<float> out(2 * kBlock);
     double t0 = thread_cpu_seconds();
+    int64_t next_key = dot_frames;
+    bool keyed = tone;
     for (int64_t f = 0; f < int64_t(kSeconds) * 48000; f += kBlock) {
+        for (; dot_frames > 0 && next_key < f + kBlock; next_key += dot_frames) {
+            keyed = !keyed;
+            s.write(uint16_t(pc::kFmRegister | 0xB0), keyed ? 0x36 : 0x16, double(next_key) + 0.37);
+        }
         std::fill(out.begin(), out.end(), 0.0f);
         s.render(f, kBlock, out.data());
     }
@@ -72,12 +80,14 @@ int main() {
         const struct {
             const char* what;
             bool program, tone, beats;
-        } cases[] = {{"never written", false, false, false},
-                     {"nothing", true, false, false},
-                     {"tone", true, true, false},
-                     {"tone+beats", true, true, true}};
+            int dot_frames;
+        } cases[] = {{"never written", false, false, false, 0},
+                     {"nothing", true, false, false, 0},
+                     {"tone", true, true, false, 0},
+                     {"tone+beats", true, true, true, 0},
+                     {"dots 200 cpm", true, false, false, 1440}};
         for (const auto& c : cases) {
-            double ms = cost_ms_per_second(b.chips, c.program, c.tone, c.beats);
+            double ms = cost_ms_per_second(b.chips, c.program, c.tone, c.beats, c.dot_frames);
             std::printf("%-18s %-16s %10.2f %8.2f\n", b.name, c.what, ms, ms / 10.0);
         }
     }

@@ -3,74 +3,39 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
-extern "C" {
-#include <adplug/nukedopl.h>
-}
+#include <adplug/woodyopl.h>
 
 namespace pc::audio {
 
 namespace {
-// 49716 / 48000 = 4143 / 4000: output frame m lies at chip position m * 4143 / 4000, at one of
-// 4000 phases between two chip samples.
-constexpr int64_t kStep = 4143;
-constexpr int64_t kPhases = 4000;
-constexpr int kTaps = 2 * FmSource::kHalfTaps;
-constexpr double kCutoffHz = 20500;  // passband to 17.5 kHz, stopband from 23.5 kHz
-constexpr double kBeta = 9.0;        // Kaiser window: about 90 dB down in the stopband
-
-double bessel_i0(double x) {
-    double sum = 1, term = 1;
-    for (int k = 1; k < 40; ++k) {
-        term *= (x / (2 * k)) * (x / (2 * k));
-        sum += term;
-    }
-    return sum;
+// The emulator keeps its tables, its rate and its scratch buffers in globals shared by every
+// chip: one call into it at a time.
+std::mutex& library_lock() {
+    static std::mutex m;
+    return m;
 }
 
-// One row of taps per phase, each row summing to 1; taps i = 0 .. kTaps-1 weigh chip samples
-// base - kHalfTaps + 1 + i, base the chip sample at or before the frame's position.
-const std::vector<float>& filter_table() {
-    static const std::vector<float> table = [] {
-        std::vector<float> t(size_t(kPhases * kTaps));
-        const double fc = kCutoffHz / FmSource::kChipRate;
-        const double h = FmSource::kHalfTaps;
-        for (int64_t p = 0; p < kPhases; ++p) {
-            double frac = double(p) / kPhases;
-            double row[kTaps];
-            double sum = 0;
-            for (int i = 0; i < kTaps; ++i) {
-                double x = frac + h - 1 - i;  // distance from the tap to the frame's position
-                double s = x == 0 ? 1.0 : std::sin(M_PI * 2 * fc * x) / (M_PI * 2 * fc * x);
-                double r = x / h;
-                double w = std::fabs(r) >= 1 ? 0.0 : bessel_i0(kBeta * std::sqrt(1 - r * r)) / bessel_i0(kBeta);
-                row[i] = 2 * fc * s * w;
-                sum += row[i];
-            }
-            for (int i = 0; i < kTaps; ++i) t[size_t(p * kTaps + i)] = float(row[i] / sum);
-        }
-        return t;
-    }();
-    return table;
-}
-
-int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+// The emulator's generate call is run in pieces of at most this many samples, so that a chip
+// whose envelopes have ended stops soon after.
+constexpr int kPiece = 256;
 }  // namespace
 
 struct FmSource::Chip {
-    opl3_chip opl;
+    OPLChipClass opl;
 };
 
-FmSource::FmSource(FmChips chips)
-    : chips_(chips), chip_(std::make_unique<Chip>()), left_(kBuffer, 0.0f), right_(kBuffer, 0.0f) {
-    filter_table();
-    OPL3_Reset(&chip_->opl, kChipRate);
+FmSource::FmSource(FmChips chips) : chips_(chips), chip_(std::make_unique<Chip>()), buffer_(2 * 4096, 0.0f) {
+    std::lock_guard<std::mutex> lock(library_lock());
+    chip_->opl.adlib_init(kChipRate, 2, 2);
     // Two OPL2 chips are the two arrays of one chip in OPL3 mode, routed one per side.
-    if (chips_ == FmChips::dual_opl2) OPL3_WriteReg(&chip_->opl, 0x105, 0x01);
-    for (int reg = 0xC0; reg <= 0xC8; ++reg) {
-        if (chips_ != FmChips::dual_opl2) break;
-        OPL3_WriteReg(&chip_->opl, uint16_t(reg), 0x10);
-        OPL3_WriteReg(&chip_->opl, uint16_t(0x100 | reg), 0x20);
+    if (chips_ == FmChips::dual_opl2) {
+        chip_->opl.adlib_write(0x105, 0x01);
+        for (int reg = 0xC0; reg <= 0xC8; ++reg) {
+            chip_->opl.adlib_write(Bitu(reg), 0x10);
+            chip_->opl.adlib_write(Bitu(0x100 | reg), 0x20);
+        }
     }
     // A card without a mixer plays its FM chip at full level.
     set_level(chips_ == FmChips::opl2 ? 0xFF : kFmLevelAtReset);
@@ -88,8 +53,9 @@ void FmSource::set_level(uint8_t fm_level) {
 
 void FmSource::write_register(uint16_t bank_reg, uint8_t value) {
     pending_ = true;
+    std::lock_guard<std::mutex> lock(library_lock());
     if (chips_ != FmChips::dual_opl2) {
-        OPL3_WriteReg(&chip_->opl, bank_reg, value);
+        chip_->opl.adlib_write(bank_reg, value);
         return;
     }
     // An OPL2's register on its array: its output bits to its own side, its four waveforms.
@@ -97,18 +63,17 @@ void FmSource::write_register(uint16_t bank_reg, uint8_t value) {
     int bank = bank_reg >> 8;
     int reg = bank_reg & 0xFF;
     if (reg < 0x20 || reg == 0xBD) {
-        if (bank == 0) OPL3_WriteReg(&chip_->opl, uint16_t(reg), value);
+        if (bank == 0) chip_->opl.adlib_write(Bitu(reg), value);
         return;
     }
     if (reg >= 0xC0 && reg <= 0xC8) value = uint8_t((value & 0x0F) | (bank == 0 ? 0x10 : 0x20));
     if (reg >= 0xE0 && reg <= 0xF5) value &= 0x03;
-    OPL3_WriteReg(&chip_->opl, bank_reg, value);
+    chip_->opl.adlib_write(bank_reg, value);
 }
 
 void FmSource::write(uint16_t port, uint8_t value, double frame) {
-    int64_t at = int64_t(std::ceil(frame * double(kStep) / double(kPhases) - 1e-9));
-    generate_to(at);
-    last_write_ = std::max(last_write_, generated_);
+    // Before the first frame at or after the write's position.
+    generate_to(int64_t(std::ceil(frame - 1e-9)));
     if (port == kFmLevel) {
         set_level(value);
     } else {
@@ -117,77 +82,66 @@ void FmSource::write(uint16_t port, uint8_t value, double frame) {
     }
 }
 
-void FmSource::generate_to(int64_t chip_sample) {
-    while (generated_ < chip_sample) {
-        int64_t used = generated_ - buffer_start_;
-        int64_t capacity = int64_t(left_.size());
-        if (used == capacity) {
-            // Keep what later blocks still read at the front; grow when all of it is needed.
-            int64_t keep_from = std::min(needed_from_, generated_) - buffer_start_;
-            std::memmove(left_.data(), left_.data() + keep_from, size_t(used - keep_from) * sizeof(float));
-            std::memmove(right_.data(), right_.data() + keep_from, size_t(used - keep_from) * sizeof(float));
-            buffer_start_ += keep_from;
-            used -= keep_from;
-            if (used * 2 > capacity) {
-                capacity *= 2;
-                left_.resize(size_t(capacity));
-                right_.resize(size_t(capacity));
-            }
+void FmSource::generate_to(int64_t frame) {
+    while (generated_ < frame) {
+        int64_t n = frame - generated_;
+        bool rest = at_rest();
+        if (!rest) n = std::min<int64_t>(n, kPiece);
+        // Room for n more frames: the frames still held move to the front, the buffer grows
+        // when they fill half of it.
+        size_t held = size_t(generated_ - buffer_start_);
+        if (2 * (head_ + held + size_t(n)) > buffer_.size()) {
+            std::memmove(buffer_.data(), buffer_.data() + 2 * head_, 2 * held * sizeof(float));
+            head_ = 0;
+            size_t need = 2 * (held + size_t(n));
+            if (need > buffer_.size() / 2) buffer_.resize(std::max(2 * need, buffer_.size()));
         }
-        int64_t n = std::min<int64_t>(chip_sample - generated_, capacity - used);
-        float* l = left_.data() + used;
-        float* r = right_.data() + used;
-        if (at_rest()) {
-            // Its output would stay at the chip's -0 until the next write: zeros, the chip
-            // left as it stands (its timers' phase at that write is as arbitrary as ever).
-            std::fill(l, l + n, 0.0f);
-            std::fill(r, r + n, 0.0f);
+        float* out = buffer_.data() + 2 * (head_ + held);
+        if (rest) {
+            // Its output stays zero until the next write: the chip is left as it stands.
+            std::fill(out, out + 2 * n, 0.0f);
         } else {
-            n = std::min<int64_t>(n, 256);  // look again for rest now and then
+            int16_t s[2 * kPiece];
+            {
+                std::lock_guard<std::mutex> lock(library_lock());
+                chip_->opl.adlib_getsample(s, Bits(n));
+            }
             for (int64_t i = 0; i < n; ++i) {
-                int16_t s[2];
-                OPL3_Generate(&chip_->opl, s);
-                l[i] = float(s[0]) * gain_[0];
-                r[i] = float(s[1]) * gain_[1];
+                out[2 * i] = float(s[2 * i]) * gain_[0];
+                out[2 * i + 1] = float(s[2 * i + 1]) * gain_[1];
+                if (s[2 * i] != 0 || s[2 * i + 1] != 0) sound_end_ = generated_ + i + 1;
             }
             chip_samples_run_ += n;
             pending_ = false;
-            zeros_from_ = generated_ + n;
         }
         generated_ += n;
     }
 }
 
 void FmSource::render(int64_t first_frame, int n, float* stereo) {
-    const float* table = filter_table().data();
-    constexpr int kBlock = 1024;
-    for (int done = 0; done < n;) {
-        int m = std::min(kBlock, n - done);
-        int64_t first = first_frame + done;
-        int64_t last_base = floor_div((first + m - 1) * kStep, kPhases);
-        needed_from_ = std::min(needed_from_, floor_div(first * kStep, kPhases) - kHalfTaps + 1);
-        generate_to(last_base + kHalfTaps + 1);
-        // Every tap of the block on zeros: it adds nothing.
-        bool zeros = floor_div(first * kStep, kPhases) - kHalfTaps + 1 >= zeros_from_;
-        for (int j = 0; j < m && !zeros; ++j) {
-            int64_t pos = (first + j) * kStep;
-            int64_t base = floor_div(pos, kPhases);
-            int64_t phase = pos - base * kPhases;
-            const float* c = table + phase * kTaps;
-            int64_t at = base - kHalfTaps + 1 - buffer_start_;
-            const float* l = left_.data() + at;
-            const float* r = right_.data() + at;
-            float sl = 0, sr = 0;
-            for (int i = 0; i < kTaps; ++i) {
-                sl += c[i] * l[i];
-                sr += c[i] * r[i];
-            }
-            stereo[2 * size_t(done + j)] += sl;
-            stereo[2 * size_t(done + j) + 1] += sr;
-        }
-        done += m;
-        needed_from_ = floor_div((first + m) * kStep, kPhases) - kHalfTaps + 1;
+    int64_t end = first_frame + n;
+    generate_to(end);
+    // Frames before the block (none when blocks follow each other) are dropped unheard.
+    int64_t from = std::max(first_frame, buffer_start_);
+    const float* in = buffer_.data() + 2 * (head_ + size_t(from - buffer_start_));
+    float* out = stereo + 2 * (from - first_frame);
+    for (int64_t f = from; f < std::min(end, sound_end_); ++f, in += 2, out += 2) {
+        out[0] += in[0];
+        out[1] += in[1];
     }
+    head_ += size_t(std::max<int64_t>(end - buffer_start_, 0));
+    buffer_start_ = std::max(buffer_start_, end);
+    if (buffer_start_ == generated_) head_ = 0;
+}
+
+bool FmSource::envelopes_ended() const {
+    // Every key up and every envelope at its end; the second array's operators play only in
+    // OPL3 mode.
+    const OPLChipClass& opl = chip_->opl;
+    int operators = (opl.adlibreg[0x105] & 1) ? MAXOPERATORS : MAXOPERATORS / 2;
+    for (int i = 0; i < operators; ++i)
+        if (opl.op[i].op_state != OF_TYPE_OFF || opl.op[i].act_state != OP_ACT_OFF) return false;
+    return true;
 }
 
 bool FmSource::at_rest() const {
@@ -195,18 +149,13 @@ bool FmSource::at_rest() const {
     // latest write with every key up and every envelope at its end.
     if (!written_) return true;
     if (pending_) return false;
-    for (const opl3_slot& slot : chip_->opl.slot)
-        if (slot.eg_rout != 0x1FF || slot.key != 0) return false;
-    return true;
+    return envelopes_ended();
 }
 
 bool FmSource::silent() const {
-    // A released operator still puts out its lowest bit (the chip's -0): silence is every
-    // envelope at its end, with the filter past the latest write.
-    if (generated_ < last_write_ + kTaps) return false;
-    for (const opl3_slot& slot : chip_->opl.slot)
-        if (slot.eg_rout != 0x1FF) return false;
-    return true;
+    // An operator whose envelope has ended puts out nothing at all; silence is every envelope
+    // at its end and no sound left among the frames generated ahead.
+    return envelopes_ended() && sound_end_ <= buffer_start_;
 }
 
 }  // namespace pc::audio

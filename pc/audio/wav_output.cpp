@@ -1,4 +1,4 @@
-// The sound into a WAV file: a thread renders the stream up to the emulated present every few
+// The sound into a WAV file: a thread renders the stream up to the emulated present every 20
 // milliseconds, so the file grows in real time like a device's output, and its time is the
 // emulated clock's: the host's hiccups that the machine forgives never reach it.
 #include <pthread.h>
@@ -15,7 +15,7 @@
 namespace pc::audio {
 
 namespace {
-constexpr auto kPeriod = std::chrono::milliseconds(5);
+constexpr auto kPeriod = std::chrono::milliseconds(20);  // few wake-ups, still a live file
 constexpr double kMarginFrames = 0.002 * kSampleRate;  // a write stamped just now may not be queued yet
 constexpr double kTailFrames = 0.2 * kSampleRate;      // silence after the last sound at the end
 constexpr uint64_t kLagBudgetNs = 250000000;

@@ -17,11 +17,19 @@ void EmulatedClock::step(uint64_t host_ns) {
 
 uint64_t EmulatedClock::idle(uint64_t ns) {
     idle_end_ = now() + ns;
-    return idle_end_;
+    sleeping_ = idle_end_ > host_;
+    if (!sleeping_) return idle_end_;
+    uint64_t next_wake = last_wake_ + wake_interval();
+    return idle_end_ > next_wake ? idle_end_ : next_wake;
 }
 
 void EmulatedClock::woke(uint64_t host_ns) {
     move_host(host_ns);
+    if (sleeping_) {
+        last_wake_ = host_;
+        ++wake_ups_;
+        sleeping_ = false;
+    }
     // Only a sleep cut short (by a signal) ends before the idle does: it counts up to the host.
     set_now(idle_end_ < host_ ? idle_end_ : host_);
     check_lag();

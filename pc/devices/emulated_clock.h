@@ -5,6 +5,9 @@
 // left uncounted is the lag: the next idles pay it back (an idle shorter than the lag does not
 // sleep), so the emulated clock never runs ahead of the host's. A lag beyond the budget (what
 // the sound can still absorb) is dropped: the emulated clock jumps to the host's.
+// The host wakes the program at most once a wake interval: an idle that would end sooner after
+// the last wake-up sleeps on to it, a late wake-up on purpose that the lag rule then pays back.
+// So at high speeds several short ticks share one wake-up, each still ending on its own step.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -15,6 +18,7 @@ class EmulatedClock {
 public:
     static constexpr uint64_t kStepBoundNs = 500;
     static constexpr uint64_t kMaxJumpNs = 5000000;
+    static constexpr uint64_t kWakeIntervalNs = 2000000;
 
     explicit EmulatedClock(uint64_t step_bound_ns = kStepBoundNs) : step_bound_ns_(step_bound_ns) {}
 
@@ -27,7 +31,8 @@ public:
     // A call into the machine at host time host_ns.
     void step(uint64_t host_ns);
     // An idle of ns: moves the emulated clock on and returns the host time to sleep until (the
-    // host has nothing to sleep when its clock is already there); then woke() with the host time.
+    // host has nothing to sleep when its clock is already there): the idle's end, or the next
+    // wake-up the interval allows if that is later. Then woke() with the host time.
     uint64_t idle(uint64_t ns);
     void woke(uint64_t host_ns);
     // A wait for the outside world (a key) that ended at host time host_ns: all of it counts.
@@ -36,6 +41,10 @@ public:
     void set_budget(uint64_t ns) { budget_ns_ = ns; }
     uint64_t budget() const { return budget_ns_; }
     void set_step_bound(uint64_t ns) { step_bound_ns_ = ns; }
+    // Never more than a quarter of the budget, so that a lag it makes is never dropped.
+    void set_wake_interval(uint64_t ns) { wake_interval_ns_ = ns; }
+    uint64_t wake_interval() const { return wake_interval_ns_ < budget_ns_ / 4 ? wake_interval_ns_ : budget_ns_ / 4; }
+    uint64_t wake_ups() const { return wake_ups_; }  // idles that slept
     uint64_t drops() const { return drops_; }  // each time the lag went beyond the budget
     uint64_t dropped_ns() const { return dropped_ns_; }
     uint64_t largest_lag() const { return largest_lag_; }
@@ -48,6 +57,10 @@ private:
     std::atomic<uint64_t> now_{0};
     uint64_t host_ = 0;
     uint64_t idle_end_ = 0;  // the emulated time the idle under way ends at
+    bool sleeping_ = false;  // the idle under way sleeps: its end lies beyond the host's present
+    uint64_t last_wake_ = 0; // host time of the latest wake-up from a sleep
+    uint64_t wake_interval_ns_ = kWakeIntervalNs;
+    uint64_t wake_ups_ = 0;
     uint64_t step_bound_ns_;
     uint64_t budget_ns_ = UINT64_MAX;
     uint64_t drops_ = 0;

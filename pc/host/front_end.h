@@ -16,6 +16,9 @@ public:
     virtual void console_write(const char* s, size_t n) = 0;
     virtual void video_call(const Regs& in, const std::function<void()>& op) = 0;  // int 10h
     virtual void need_screen() = 0;  // ends the program when there is no usable screen
+    // The program idles, or is about to block for a key: what it drew may be shown now. Cheap
+    // when nothing changed; the front end looks by itself too, but seldom.
+    virtual void program_idle(bool blocking) { (void)blocking; }
     virtual void shutdown() = 0;     // safe to repeat
 };
 

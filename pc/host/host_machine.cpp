@@ -68,9 +68,11 @@ MachineConfig HostMachine::config_from_env() {
 
 uint64_t HostMachine::host_ns() const { return monotonic_ns() - t0_ns_; }
 
-// Sleeps until the host clock reaches the idle's end on the emulated clock; a late wake-up
-// becomes lag, and a lag at least as long as the idle means no sleep at all.
+// Sleeps until the host clock reaches the idle's end on the emulated clock, or the next wake-up
+// the wake interval allows; a late wake-up becomes lag, and a lag at least as long as the idle
+// means no sleep at all.
 void HostMachine::idle(uint32_t ns) {
+    if (front_end_) front_end_->program_idle(false);
     uint64_t end = clock_.idle(ns);
     uint64_t now = host_ns();
     while (now < end) {
@@ -120,7 +122,10 @@ void HostMachine::exit_program(int status) {
 }
 
 void HostMachine::wait_for_key() {
-    if (front_end_) front_end_->need_screen();
+    if (front_end_) {
+        front_end_->need_screen();
+        front_end_->program_idle(true);
+    }
     keyboard().wait_not_empty();
     clock_.catch_up(host_ns());
 }

@@ -1,11 +1,15 @@
 // The host terminal as the PC's display and keyboard.
 //
 // Display. The text screen (video memory at B8000h, rows from the BIOS data area) is shown cell
-// for cell through ncursesw by a presenter thread that looks at video memory every 10 ms and
-// sends only the cells that changed: code page 437 glyphs as Unicode (in a locale that is not
-// UTF-8: what its character set has, else the terminal's line-drawing set, else ASCII
-// look-alikes), attributes as colours (with NO_COLOR set: the terminal's own colours, a
-// background as reverse and a bright foreground as bold), the cursor where the BIOS put it,
+// for cell through ncursesw by a presenter thread that sends only the cells that changed. The
+// program's thread, when it idles (looking at most every 2 ms) or blocks for a key, compares
+// the screen and the cursor with what it saw last and wakes the presenter when they differ;
+// the presenter also looks by itself every 100 ms (every 10 ms before full screen), for a
+// resized terminal and for a program that draws without idling. The cells go out as code page
+// 437 glyphs in Unicode (in a locale that is not UTF-8: what its character set has, else the
+// terminal's line-drawing set, else ASCII look-alikes), attributes as colours (with NO_COLOR
+// set: the terminal's own colours, a background as reverse and a bright foreground as bold),
+// the cursor where the BIOS put it,
 // hidden or an underline as its shape says.
 //
 // Plain lines, then full screen. The program starts in line mode: its console output goes to
@@ -33,6 +37,7 @@
 // screen or a key (so its command-line messages still print in a pipe).
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -64,6 +69,7 @@ public:
     void video_call(const Regs& in, const std::function<void()>& op) override;  // int 10h
     void need_screen() override { need_terminal(); }
     void need_terminal();  // ends the program when there is no usable terminal
+    void program_idle(bool blocking) override;
     void shutdown() override;  // leaves full screen and restores the terminal; safe to repeat
 
 private:
@@ -89,6 +95,10 @@ private:
     std::atomic<Mode> mode_{Mode::line};
     bool console_written_ = false;
     bool stop_ = false;
+    bool changed_ = false;            // the program's thread saw the screen change
+    // The program's thread's own: the screen and cursor as it last saw them, and when.
+    std::vector<uint8_t> seen_;
+    std::chrono::steady_clock::time_point seen_at_{};
     bool curses_on_ = false;
     bool too_small_shown_ = false;
     int term_width_ = 0, term_height_ = 0;

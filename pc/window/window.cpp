@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <csignal>
 #include <chrono>
 #include <cstdio>
@@ -44,7 +45,8 @@ void install_signal_handlers() {
 }
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kLookEvery = std::chrono::milliseconds(10);
+constexpr auto kLookEvery = std::chrono::milliseconds(100);  // unless the program's thread wakes it
+constexpr auto kSeeEvery = std::chrono::milliseconds(2);     // the program's thread, idling
 constexpr int kCellWidth = kGlyphWidth;
 constexpr int kCellHeight = kGlyphHeight;
 
@@ -56,7 +58,11 @@ struct Window::Impl {
     HostMachine& machine;
     int rows;
     std::atomic<bool> stop{false};
-    Uint32 wake_event = 0;
+    Uint32 wake_event = 0;  // the program drew (or the window is to close)
+    bool look_now = false;
+    // The program's thread's own: the bytes that decide the picture as it last saw them.
+    std::vector<uint8_t> program_seen;
+    Clock::time_point program_seen_at{};
 
     SDL_Window* window = nullptr;
     SDL_Surface* canvas = nullptr;  // the window's size, in its pixel format
@@ -186,7 +192,9 @@ void Window::Impl::handle(const SDL_Event& ev) {
     case SDL_QUIT:
         kill(getpid(), SIGTERM);  // ends the program as closing its terminal would
         break;
-    default: break;
+    default:
+        if (ev.type == wake_event) look_now = true;
+        break;
     }
     machine.keyboard().set_live_shift(keyboard.shift_flags());
 }
@@ -280,13 +288,21 @@ void Window::Impl::present() {
 
 void Window::Impl::run() {
     Clock::time_point next_look = Clock::now();
+    // The next change of the cursor's or the blinking characters' phase.
+    auto next_phase = [this](Clock::time_point now) {
+        long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
+        long long cursor = (ms / kCursorBlinkHalfMs + 1) * kCursorBlinkHalfMs;
+        long long chars = (ms / kCharBlinkHalfMs + 1) * kCharBlinkHalfMs;
+        return start + std::chrono::milliseconds(std::min(cursor, chars));
+    };
+    Clock::time_point phase = next_phase(next_look);
     while (!stop.load()) {
         Clock::time_point now = Clock::now();
-        Clock::time_point wake = next_look;
+        Clock::time_point wake = std::min(next_look, phase);
         if (auto due = typematic.next_due()) wake = std::min(wake, *due);
         auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
         SDL_Event ev;
-        if (SDL_WaitEventTimeout(&ev, int(std::clamp<long long>(wait_ms, 0, 10)))) {
+        if (SDL_WaitEventTimeout(&ev, int(std::clamp<long long>(wait_ms, 0, 100)))) {
             handle(ev);
             while (SDL_PollEvent(&ev)) handle(ev);
         }
@@ -294,9 +310,11 @@ void Window::Impl::run() {
         while (auto key = typematic.repeat_due(now)) {
             if (auto word = keyboard.press(SDL_Scancode(*key))) push(*word);
         }
-        if (now >= next_look || layout_changed) {
+        if (now >= next_look || now >= phase || look_now || layout_changed) {
             present();
+            look_now = false;
             next_look = now + kLookEvery;
+            phase = next_phase(now);
         }
     }
 }
@@ -324,6 +342,29 @@ Window::Window(HostMachine& machine) : machine_(machine), impl_(std::make_unique
 }
 
 Window::~Window() { shutdown(); }
+
+// On the program's thread, which alone writes video memory and the cursor: the bytes that
+// decide the picture, compared with the last look; a change wakes the window's thread.
+void Window::program_idle(bool blocking) {
+    Impl& w = *impl_;
+    auto now = Clock::now();
+    if (!blocking && now - w.program_seen_at < kSeeEvery) return;
+    w.program_seen_at = now;
+    const uint8_t* mem = machine_.memory().at(0);
+    size_t cells = size_t(w.rows) * 160;
+    uint8_t bda[5] = {mem[kBdaCursorPos], mem[kBdaCursorPos + 1], mem[kBdaCursorShape], mem[kBdaCursorShape + 1],
+                      mem[kBdaModeControl]};
+    w.program_seen.resize(cells + sizeof bda);
+    if (std::memcmp(w.program_seen.data(), mem + kVideoLinear, cells) == 0 &&
+        std::memcmp(w.program_seen.data() + cells, bda, sizeof bda) == 0)
+        return;
+    std::memcpy(w.program_seen.data(), mem + kVideoLinear, cells);
+    std::memcpy(w.program_seen.data() + cells, bda, sizeof bda);
+    if (w.wake_event == 0 || w.wake_event == Uint32(-1)) return;
+    SDL_Event ev{};
+    ev.type = w.wake_event;
+    SDL_PushEvent(&ev);
+}
 
 void Window::shutdown() {
     std::call_once(shut_, [this] {

@@ -1,7 +1,7 @@
 // The FM tone as it is heard: the trainer's register writes on a test machine rendered offline
 // through the renderer with the FM chip as a source. Pitch, keying edges against their stamps,
-// the level and its steps, the beat tones and the pan on each stereo board, and what the
-// resampling from the chip's 49716 Hz to 48 kHz may add.
+// the level and its steps, the beat tones and the pan on each stereo board, and that the tone's
+// spectrum holds nothing else worth hearing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,6 +86,38 @@ double amplitude(const std::vector<float>& x, double hz) {
 
 double db(double ratio) { return 20 * std::log10(ratio); }
 
+// Magnitudes of the bins 0 to n/2 of x (n a power of two) under the same window.
+constexpr size_t kSpectrumSize = 1 << 15;
+std::vector<double> spectrum(const std::vector<float>& x) {
+    const double a[] = {0.35875, 0.48829, 0.14128, 0.01168};
+    size_t n = x.size();
+    std::vector<std::complex<double>> v(n);
+    for (size_t i = 0; i < n; ++i) {
+        double p = 2 * M_PI * double(i) / double(n - 1);
+        v[i] = (a[0] - a[1] * std::cos(p) + a[2] * std::cos(2 * p) - a[3] * std::cos(3 * p)) * double(x[i]);
+    }
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(v[i], v[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        std::complex<double> step = std::polar(1.0, -2 * M_PI / double(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> w = 1;
+            for (size_t k = 0; k < len / 2; ++k, w *= step) {
+                std::complex<double> u = v[i + k], t = v[i + k + len / 2] * w;
+                v[i + k] = u + t;
+                v[i + k + len / 2] = u - t;
+            }
+        }
+    }
+    std::vector<double> mag(n / 2 + 1);
+    for (size_t k = 0; k <= n / 2; ++k) mag[k] = std::abs(v[k]);
+    return mag;
+}
+
 // Frequency from the upward zero crossings, each placed between its two samples.
 double frequency(const std::vector<float>& x) {
     double first = -1, last = -1;
@@ -142,8 +174,8 @@ TEST(FmRender, KeyedToneHasTheChipsPitchOnEachBoard) {
 }
 
 TEST(FmRender, KeyingEdgesLieAtTheirStampsPlusAConstantDelay) {
-    // Dots of 30 ms at stamps that fall anywhere between two frames and between two chip
-    // samples. A key-on starts the chip's oscillator at phase 0: the start is read from the
+    // Dots of 30 ms at stamps that fall anywhere between two frames. A key-on starts the
+    // chip's oscillator at phase 0: the start is read from the
     // phase of the steady tone. A key-off starts the release: it is found where the tone's
     // envelope (demodulated at its frequency over one period) falls through half its height.
     // Either edge's distance from its stamp may not vary by more than one frame.
@@ -187,10 +219,11 @@ TEST(FmRender, KeyingEdgesLieAtTheirStampsPlusAConstantDelay) {
     auto [off_lo, off_hi] = std::minmax_element(ends.begin(), ends.end());
     EXPECT_LE(*on_hi - *on_lo, 1.0);
     EXPECT_LE(*off_hi - *off_lo, 1.0);
-    // The oscillator starts within a few chip samples of the stamp; the release's half height
-    // (with the demodulator's half period) about a millisecond later.
-    EXPECT_GE(*on_lo, -1.0);
-    EXPECT_LE(*on_hi, 4.0);
+    // The oscillator starts in the first frame at or after the stamp (a quarter frame allowed
+    // for reading the phase off the chip's sine table); the release's half height (with the
+    // demodulator's half period) about a millisecond later.
+    EXPECT_GE(*on_lo, -0.25);
+    EXPECT_LE(*on_hi, 1.25);
     EXPECT_GT(*off_lo, 0);
     EXPECT_LT(*off_hi, 0.003 * kRate);
     RecordProperty("on_delay_frames", std::to_string(*on_lo) + " to " + std::to_string(*on_hi));
@@ -224,8 +257,8 @@ TEST(FmRender, AChipAtRestIsNotRunAndWakesAtTheNextStamp) {
     double first = start_after_stamp(b.left, on_frames[0]);
     double second = start_after_stamp(b.left, on_frames[1]);
     EXPECT_NEAR(second, first, 1.0);
-    EXPECT_GE(second, -1.0);
-    EXPECT_LE(second, 4.0);
+    EXPECT_GE(second, -0.25);
+    EXPECT_LE(second, 1.25);
 }
 
 TEST(FmRender, LevelSteps) {
@@ -287,9 +320,9 @@ TEST(FmRender, BeatTonesOneToEachSide) {
         double lf = chip_hz(0x0B13), rf = chip_hz(0x0AFE);
         EXPECT_LT(db(amplitude(l, rf) / amplitude(l, lf)), -60);
         EXPECT_LT(db(amplitude(r, lf) / amplitude(r, rf)), -60);
-        // Off again: what is left is the chip's own, its released operators' lowest bit.
-        EXPECT_LT(peak(FmBench::span(b.left, 3300, 3500)), 1e-3);
-        EXPECT_LT(peak(FmBench::span(b.right, 3300, 3500)), 1e-3);
+        // Off again: once the releases have ended the chip puts out nothing at all.
+        EXPECT_EQ(peak(FmBench::span(b.left, 3300, 3500)), 0.0);
+        EXPECT_EQ(peak(FmBench::span(b.right, 3300, 3500)), 0.0);
     }
 }
 
@@ -343,11 +376,10 @@ TEST(FmRender, MixerFmLevelScalesEachSide) {
     EXPECT_NEAR(db(amplitude(FmBench::span(b.right, 650, 950), f) / r0), -32, 0.1);
 }
 
-TEST(FmRender, ResamplingAddsNoAliasesOrImages) {
-    // The chip's own output holds the tone and its harmonics (each folded at the chip's rate).
-    // Resampling to 48 kHz may add nothing beside them: no image of a line g at 49716 - g or
-    // 49716 + g folded into the stream, and nothing of the chip's band above 24 kHz folded down.
-    // (A linear interpolation leaves the images of the highest tone only about 30 dB down.)
+TEST(FmRender, ToneHoldsNoOtherLineWorthHearing) {
+    // The chip runs at the stream's own rate: no image or alias of another rate can arise.
+    // What the emulator adds beside the tone (its sine table's 10-bit phase, the silent second
+    // operator) must stay more than 55 dB below the tone, low, middle and highest tone alike.
     for (int16_t hz : {int16_t(800), int16_t(3000), int16_t(6241)}) {
         SCOPED_TRACE(hz);
         FmBench b(SoundCardKind::sb16);
@@ -356,35 +388,24 @@ TEST(FmRender, ResamplingAddsNoAliasesOrImages) {
         tone_on();
         b.render_to_ms(1300);
         std::vector<float> x = FmBench::span(b.left, 250, 1250);
+        x.resize(kSpectrumSize);
+        std::vector<double> line = spectrum(x);
         double f0 = chip_hz(fm_frequency_word(hz));
-        double fund = amplitude(x, f0);
-        ASSERT_GT(fund, 0.1);
-        auto fold = [](double f, double rate) {
-            f = std::fmod(f, rate);
-            return f > rate / 2 ? rate - f : f;
-        };
-        std::vector<double> own;  // the chip's own lines as the stream carries them
-        for (int k = 1; k <= 60; ++k) own.push_back(fold(k * f0, 49716.0));
-        std::vector<double> foreign;
-        for (int k = 1; k <= 4; ++k) {
-            double g = fold(k * f0, 49716.0);
-            for (double image : {49716.0 - g, 49716.0 + g}) foreign.push_back(fold(image, 48000.0));
-            if (g > 24000) foreign.push_back(48000.0 - g);
-        }
-        int measured = 0;
-        for (double f : foreign) {
-            bool near_own = std::any_of(own.begin(), own.end(), [&](double o) { return std::fabs(o - f) < 20; });
-            if (near_own || f < 20) continue;
-            ++measured;
-            EXPECT_LT(db(amplitude(x, f) / fund), -70) << "at " << f << " Hz";
-        }
-        EXPECT_GE(measured, 3);
+        auto bin0 = size_t(std::max_element(line.begin(), line.end()) - line.begin());
+        ASSERT_NEAR(double(bin0), f0 * kSpectrumSize / kRate, 1.0);
+        double other = 0;
+        for (size_t k = 1; k < line.size(); ++k)
+            if (k + 8 < bin0 || k > bin0 + 8) other = std::max(other, line[k]);
+        EXPECT_LT(db(other / line[bin0]), -55);
+        RecordProperty("largest_other_line_db_" + std::to_string(hz), std::to_string(db(other / line[bin0])));
     }
 }
 
 TEST(FmRender, WritesFarAheadOfTheStreamLandAtTheirFrames) {
     // Writes two seconds ahead of what has been rendered (more than the source's first buffer
-    // holds): the tone still starts at its frame and the silence before it stays silence.
+    // holds): the tone still starts at its frame and the silence before it stays silence. A
+    // later write makes the chip run past the release's end: the source is silent only once
+    // the tone it has generated ahead has been rendered too.
     FmSource s(pc::FmChips::opl2);
     auto reg = [&](int r, int v, double frame) { s.write(uint16_t(pc::kFmRegister | r), uint8_t(v), frame); };
     for (auto [r, v] : {std::pair{0x20, 0x21}, {0x23, 0xE1}, {0x40, 10}, {0x43, 0xFF}, {0x60, 0xD1}, {0x63, 0xD5},
@@ -393,12 +414,19 @@ TEST(FmRender, WritesFarAheadOfTheStreamLandAtTheirFrames) {
     const double on = 96000.5, off = 120000.25;
     reg(0xB0, 0x36, on);
     reg(0xB0, 0x16, off);
+    reg(0x40, 10, 125000);
     std::vector<float> out(2 * 130000, 0.0f);
-    for (int64_t f = 0; f < 130000; f += 1000) s.render(f, 1000, out.data() + 2 * f);
+    for (int64_t f = 0; f < 130000; f += 1000) {
+        s.render(f, 1000, out.data() + 2 * f);
+        EXPECT_EQ(s.silent(), f + 1000 >= 121000) << "after frame " << f + 1000;  // release: 4 ms
+    }
     std::vector<float> x;
     for (size_t i = 0; i < 130000; ++i) x.push_back(out[2 * i]);
-    EXPECT_LT(peak(std::vector<float>(x.begin(), x.begin() + 95990)), 1e-3);
-    EXPECT_GT(peak(std::vector<float>(x.begin() + 96000, x.begin() + 97000)), 0.1);
+    // Nothing before the key-on's frame (the first at or after its position), the tone from
+    // there on, and after the release nothing at all.
+    EXPECT_EQ(peak(std::vector<float>(x.begin(), x.begin() + 96001)), 0.0);
+    EXPECT_GT(peak(std::vector<float>(x.begin() + 96001, x.begin() + 96004)), 0.0);
+    EXPECT_GT(peak(std::vector<float>(x.begin() + 96001, x.begin() + 97000)), 0.1);
     EXPECT_NEAR(frequency(std::vector<float>(x.begin() + 97000, x.begin() + 119000)), chip_hz(0x160D), 0.1);
-    EXPECT_LT(peak(std::vector<float>(x.begin() + 121000, x.end())), 1e-3);
+    EXPECT_EQ(peak(std::vector<float>(x.begin() + 121000, x.end())), 0.0);
 }

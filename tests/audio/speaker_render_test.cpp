@@ -97,7 +97,9 @@ TEST(SpeakerRender, KeyingEdgesLieWithinOneSampleOfTheirStamps) {
             EXPECT_EQ(found[i].down, expected[i].down) << i;
             worst = std::max(worst, std::fabs(found[i].frame - expected[i].frame));
         }
-        EXPECT_LE(worst, 1.0);
+        // A tenth of a frame (2 us), also where a tone ends just after one of its own
+        // transitions (a dot at 200 is 24.007 periods of 800 Hz).
+        EXPECT_LE(worst, 0.1);
     }
 }
 

@@ -117,10 +117,34 @@ TEST(KeyingUnderHiccups, LateWakeUpsAndStallsLeaveEveryEdgeOnItsTick) {
     }
 }
 
+TEST(KeyingUnderHiccups, ShortTicksShareOneWakeUpAndKeyExactlyAsWithAWakeUpEach) {
+    for (int16_t speed : {1000, 2000}) {
+        SCOPED_TRACE(speed);
+        HiccupMachine each(speed);
+        each.m.clock().set_wake_interval(0);
+        Keying own = each.send(kText);
+        HiccupMachine shared(speed);
+        uint64_t host0 = shared.m.host_ns(), wakes0 = shared.m.clock().wake_ups();
+        Keying grouped = shared.send(kText);
+        uint64_t wakes = shared.m.clock().wake_ups() - wakes0;
+        uint64_t span = shared.m.host_ns() - host0;
+        // A wake-up each 2 ms at most, where each tick had its own.
+        EXPECT_LE(wakes, span / pc::EmulatedClock::kWakeIntervalNs + 1);
+        EXPECT_GE(each.m.clock().wake_ups(), uint64_t(grouped.edges.back().tick));
+        EXPECT_LE(shared.m.clock().largest_lag(), pc::EmulatedClock::kWakeIntervalNs);
+        ASSERT_EQ(grouped.edges.size(), own.edges.size());
+        for (size_t i = 0; i < own.edges.size(); ++i) {
+            EXPECT_EQ(grouped.edges[i].tick, own.edges[i].tick) << i;
+            EXPECT_EQ(grouped.edges[i].t_ns, own.edges[i].t_ns) << i;
+        }
+    }
+}
+
 TEST(KeyingUnderHiccups, LagBeyondTheBudgetIsDroppedAndTheKeyingJumps) {
     Keying plain = HiccupMachine(1000).send(kText);
     HiccupMachine h(1000);
     h.m.clock().set_budget(10 * kMs);
+    h.m.clock().set_wake_interval(0);  // the lag of the late wake-up alone
     uint64_t at = mid_dash(plain);
     h.m.late_wakeup_at(at, 15 * kMs);
     Keying bent = h.send(kText);

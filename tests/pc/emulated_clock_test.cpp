@@ -42,6 +42,7 @@ void play(pc::EmulatedClock& c, const Event* events, size_t n) {
 
 TEST(EmulatedClock, LateWakeUpsAndStallsBecomeLagThatTheNextIdlesPayBack) {
     pc::EmulatedClock c;
+    c.set_wake_interval(0);  // the lag rule alone
     const Event events[] = {
         {"a step follows the host", Op::step, 300, 0, 300, 0},
         {"an idle woken 4 ms late counts as on time", Op::sleep, 1 * kMs, 4 * kMs, 1 * kMs + 300, 4 * kMs},
@@ -60,6 +61,7 @@ TEST(EmulatedClock, LateWakeUpsAndStallsBecomeLagThatTheNextIdlesPayBack) {
 
 TEST(EmulatedClock, LagBeyondTheBudgetIsDroppedAndCounted) {
     pc::EmulatedClock c;
+    c.set_wake_interval(0);
     c.set_budget(10 * kMs);
     const Event events[] = {
         {"within the budget", Op::sleep, 1 * kMs, 10 * kMs, 1 * kMs, 10 * kMs},
@@ -74,4 +76,27 @@ TEST(EmulatedClock, LagBeyondTheBudgetIsDroppedAndCounted) {
     play(c, events, std::size(events));
     EXPECT_EQ(c.drops(), 3u);
     EXPECT_EQ(c.dropped_ns(), 5 * kMs + (12 * kMs - 500) + 500);
+}
+
+TEST(EmulatedClock, IdlesSoonAfterAWakeUpSleepOnToTheWakeInterval) {
+    pc::EmulatedClock c;  // a wake-up each 2 ms at most
+    const Event events[] = {
+        {"a short idle sleeps to the interval's end", Op::sleep, 500 * kUs, 0, 500 * kUs, 1500 * kUs},
+        {"the next ones are paid from the lag", Op::sleep, 500 * kUs, 0, 1 * kMs, 1 * kMs},
+        {"", Op::sleep, 500 * kUs, 0, 1500 * kUs, 500 * kUs},
+        {"", Op::sleep, 500 * kUs, 0, 2 * kMs, 0},
+        {"then a sleep again to the next interval", Op::sleep, 500 * kUs, 0, 2500 * kUs, 1500 * kUs},
+        {"an idle beyond the interval sleeps to its own end", Op::sleep, 5 * kMs, 0, 7500 * kUs, 0},
+        {"a late wake-up starts the interval late", Op::sleep, 100 * kUs, 1 * kMs, 7600 * kUs, 2900 * kUs},
+        {"an idle beyond it pays the lag back", Op::sleep, 5 * kMs, 0, 12600 * kUs, 0},
+    };
+    play(c, events, std::size(events));
+    EXPECT_EQ(c.wake_ups(), 5u);
+    // With a budget of 4 ms the interval is 1 ms, so its lag is never dropped.
+    c.set_budget(4 * kMs);
+    const Event tight[] = {
+        {"a quarter of the budget", Op::sleep, 200 * kUs, 0, 12800 * kUs, 800 * kUs},
+    };
+    play(c, tight, std::size(tight));
+    EXPECT_EQ(c.drops(), 0u);
 }

@@ -6,7 +6,7 @@
 # Needs pulseaudio and pulseaudio-utils (parec, pactl). A measurement, not a test.
 # Usage: tools/pulse_keying.sh [BUILD_DIR [SETTLE_SECONDS [OUT_DIR]]]
 #   SETTLE_SECONDS: the figures from then on, counted from the first edge (default 10.5: 13 s
-#   after the device opened)
+#   after the device opened). BUSY=1: a spinning process on every core all the while.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 settle=${2:-10.5}  # from the first edge, sent 2.5 s after the device opens
@@ -49,7 +49,7 @@ parec --latency-msec=100 --device=rec.monitor --rate=48000 --channels=2 --format
   --file-format=wav "$out/recording.wav" &
 rec_pid=$!
 sleep 1
-"$build/morse_timing_bench" --sdl "$out/stamps.txt" | tee "$out/bench.txt"
+"$build/morse_timing_bench" ${BUSY:+--busy} --sdl "$out/stamps.txt" | tee "$out/bench.txt"
 sleep 1
 kill -INT "$rec_pid"
 wait "$rec_pid" 2>/dev/null || true

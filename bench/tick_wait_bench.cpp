@@ -1,8 +1,9 @@
 // What tick_wait costs on the real machine and how its ticks keep the arithmetic. For each
 // speed, five seconds of ticks (four ticks at speed 1): the counter readings per tick (mean and
-// most), the process CPU time as a share of the host's wall time, the tick on the emulated clock
-// against the arithmetic (2386360 / speed counter steps, one more when odd, a step half a clock
-// of the timer chip; mean and largest difference), the largest lag and the lags dropped.
+// most), the host's wake-ups a second, the process CPU time as a share of the host's wall
+// time, the tick on the emulated clock against the arithmetic (2386360 / speed counter steps,
+// one more when odd, a step half a clock of the timer chip; mean and largest difference), the
+// largest lag and the lags dropped.
 // Usage: tick_wait_bench [--busy]   (--busy: a spinning process on every core all the while)
 #include <algorithm>
 #include <cmath>
@@ -42,8 +43,8 @@ int main(int argc, char** argv) {
     BenchMachine machine;
     trainer_fixture::install(machine);
     calibrate_timer_mode();
-    std::printf("%6s %7s %9s %9s %7s %11s %10s %10s %6s\n", "speed", "ticks", "readings", "most", "cpu_%",
-                "tick_diff", "max_diff", "lag_ms", "drops");
+    std::printf("%6s %7s %9s %9s %8s %7s %11s %10s %10s %6s\n", "speed", "ticks", "readings", "most", "wakes/s",
+                "cpu_%", "tick_diff", "max_diff", "lag_ms", "drops");
     for (int16_t speed : {1, 50, 200, 1000, 2000}) {
         int ticks = speed == 1 ? 4 : speed * 5;
         tick_set_speed(speed);
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
         uint64_t most = 0, drops0 = machine.clock().drops();
         double diff_sum = 0, diff_max = 0;
         double cpu0 = cpu_seconds();
-        uint64_t host0 = machine.host_ns(), latches0 = machine.latches;
+        uint64_t host0 = machine.host_ns(), latches0 = machine.latches, wakes0 = machine.clock().wake_ups();
         for (int i = 0; i < ticks; ++i) {
             uint64_t latches = machine.latches;
             tick_start();
@@ -65,8 +66,9 @@ int main(int argc, char** argv) {
         }
         double wall = double(machine.host_ns() - host0) * 1e-9;
         double cpu = cpu_seconds() - cpu0;
-        std::printf("%6d %7d %9.2f %9llu %7.2f %11.3f %10.3f %10.2f %6llu\n", speed, ticks,
-                    double(machine.latches - latches0) / ticks, (unsigned long long)most, 100.0 * cpu / wall,
+        std::printf("%6d %7d %9.2f %9llu %8.0f %7.2f %11.3f %10.3f %10.2f %6llu\n", speed, ticks,
+                    double(machine.latches - latches0) / ticks, (unsigned long long)most,
+                    double(machine.clock().wake_ups() - wakes0) / wall, 100.0 * cpu / wall,
                     diff_sum / ticks / 1000, diff_max / 1000, double(machine.clock().largest_lag()) / 1e6,
                     (unsigned long long)(machine.clock().drops() - drops0));
     }

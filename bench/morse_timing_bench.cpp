@@ -9,10 +9,13 @@
 // clock and the lags dropped.
 // Usage: morse_timing_bench [--busy] [directory for the WAV files, default /tmp]
 //   --busy: a spinning process on every core all the while.
-// morse_timing_bench --sdl STAMPS: a minute at 1000 through the SDL device instead, with each
-// edge's stamp (emulated ns, 1 down / 0 up) written to STAMPS, to set against a recording of
-// the device (tools/wav_keying.cpp --stamps).
+// morse_timing_bench --sdl STAMPS [SPEED]: a minute at 1000 (or SPEED) through the SDL device
+// instead, with each edge's stamp (emulated ns, 1 down / 0 up) written to STAMPS, to set against
+// a recording of the device (tools/wav_keying.cpp --stamps, tools/pulse_keying.sh); prints the
+// CPU of each thread too.
+#include <dirent.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +65,33 @@ private:
     bool on_ = false;
 };
 
+// CPU seconds of each thread of the process by name (utime + stime from /proc).
+std::vector<std::pair<std::string, double>> thread_cpu() {
+    std::vector<std::pair<std::string, double>> threads;
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir) return threads;
+    const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        std::FILE* f = std::fopen(("/proc/self/task/" + std::string(e->d_name) + "/stat").c_str(), "r");
+        if (!f) continue;
+        char line[1024] = {};
+        size_t n = std::fread(line, 1, sizeof line - 1, f);
+        std::fclose(f);
+        line[n] = 0;
+        std::string text(line);
+        size_t open = text.find('('), close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        unsigned long long ut = 0, st = 0;
+        // After the name: state, then fields 4 to 13 of stat, then utime and stime.
+        if (std::sscanf(text.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &ut, &st) != 2)
+            continue;
+        threads.push_back({std::string(e->d_name) + " " + text.substr(open + 1, close - open - 1), double(ut + st) * tick});
+    }
+    closedir(dir);
+    return threads;
+}
+
 double cpu_seconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -92,6 +122,7 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
     double cpu = 0, wall = 0, largest_lag_ms = 0, dropped_ms = 0;
     uint64_t drops = 0;
     double budget_ms = 0;
+    std::vector<std::pair<std::string, double>> threads0, threads1;
     {
         auto machine = std::make_unique<BenchMachine>();
         trainer_fixture::install(*machine);
@@ -100,8 +131,11 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
         tone_set_frequency(800);
         tick_set_speed(speed);
         tick_length = tick_clock.tick_length;
-        pc::idle(100000000);  // a tenth of a second of silence first
+        // A tenth of a second of silence first; through SDL 2.5 s, as the trainer's menus give
+        // the device time to start (PulseAudio can hold a new stream for up to 2 s).
+        pc::idle(sdl_stamps ? 2500000000u : 100000000u);
         double cpu0 = cpu_seconds();
+        threads0 = thread_cpu();
         uint64_t t0 = machine->host_ns();
         for (machine->tick = 0;; ++machine->tick) {
             tick_start();
@@ -111,6 +145,7 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
         }
         wall = double(machine->host_ns() - t0) / 1e9;
         cpu = cpu_seconds() - cpu0;
+        threads1 = thread_cpu();
         largest_lag_ms = double(machine->clock().largest_lag()) / 1e6;
         drops = machine->clock().drops();
         dropped_ms = double(machine->clock().dropped_ns()) / 1e6;
@@ -124,10 +159,16 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
         if (!f) return false;
         for (const Edge& e : edges) std::fprintf(f, "%llu %d\n", (unsigned long long)e.t_ns, e.down ? 1 : 0);
         std::fclose(f);
-        std::printf("%zu edges through SDL in %.1f s, CPU %.2f %%, lag max %.2f ms, drops %llu (%.1f ms), budget at "
+        std::printf("%d cpm: %zu edges through SDL in %.1f s, CPU %.2f %%, lag max %.2f ms, drops %llu (%.1f ms), budget at "
                     "the end %.1f ms\n",
-                    edges.size(), wall, 100 * cpu / wall, largest_lag_ms, (unsigned long long)drops, dropped_ms,
+                    speed, edges.size(), wall, 100 * cpu / wall, largest_lag_ms, (unsigned long long)drops, dropped_ms,
                     budget_ms);
+        for (const auto& [name, seconds] : threads1) {
+            double before = 0;
+            for (const auto& [name0, seconds0] : threads0)
+                if (name0 == name) before = seconds0;
+            std::printf("  thread %s: CPU %.2f %%\n", name.c_str(), 100 * (seconds - before) / wall);
+        }
         return true;
     }
 
@@ -173,7 +214,8 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
 
 int main(int argc, char** argv) {
     BusyCores busy(BusyCores::flag(argc, argv));
-    if (argc == 3 && std::string(argv[1]) == "--sdl") return run(1000, 60, "/tmp", argv[2]) ? 0 : 1;
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--sdl")
+        return run(argc == 4 ? int16_t(std::atoi(argv[3])) : 1000, 60, "/tmp", argv[2]) ? 0 : 1;
     std::string dir = argc > 1 ? argv[1] : "/tmp";
     if (busy.count()) std::printf("%zu spinning processes\n", busy.count());
     bool ok = true;

@@ -7,9 +7,11 @@
 // Usage: wav_keying FILE.wav SPEED [FROM_SECONDS [TO_SECONDS]]
 //        wav_keying FILE.wav --stamps STAMPS [SETTLE_SECONDS]
 // With --stamps, the file is a recording of the device and STAMPS the edges' port write stamps
-// (emulated ns, 1 down / 0 up, as morse_timing_bench --sdl writes them): a straight line (the
-// device's rate and offset) is fitted through the edges after SETTLE_SECONDS (default 12, when
-// the device clock has fitted its rate) and each edge's distance from it is printed in samples.
+// (emulated ns, 1 down / 0 up, as morse_timing_bench --sdl writes them): each stamp is paired
+// with its recorded edge, a straight line (the device's rate and offset) is fitted through the
+// pairs after SETTLE_SECONDS (default 10; the device clock should have locked by then), and per
+// five seconds the stamps without an edge and the largest distance from the line are printed in
+// samples. WAV_KEYING_PAIRS=FILE writes each stamp's seconds and distance there too.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -31,41 +33,54 @@ char decode(uint8_t pattern) {
 }
 }  // namespace
 
-// Pairs each stamp with the recorded edge of its direction nearest to where the line puts it.
-struct Pairing {
-    double slope, icpt, worst = 0, mean = 0;
-    size_t matched = 0, wanted = 0;
+// Pairs each stamp with the recorded edge of its direction nearest to where it is expected:
+// walking back from the last edge (the last one stamped), the expected place follows the pairs
+// found, so a device off its nominal rate or an offset that moved is still followed. Edges of one
+// direction lie at least two elements apart, so a window of 5 ms cannot pick a neighbour's.
+struct Pair {
+    double x;      // seconds from the first stamp
+    double frame;  // the recorded edge, or NAN when none was found
 };
 
-Pairing pair_and_fit(const std::vector<pc::audio::KeyingEdge>& found, const std::vector<std::pair<double, bool>>& stamps,
-                     double settle, double slope, double icpt, double window) {
-    Pairing p{slope, icpt};
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    std::vector<std::pair<double, double>> pairs;
-    for (const auto& [t, down] : stamps) {
-        if (t - stamps[0].first < settle) continue;
-        ++p.wanted;
-        double x = t - stamps[0].first, want = icpt + slope * x;
+std::vector<Pair> pair_edges(const std::vector<pc::audio::KeyingEdge>& found,
+                             const std::vector<std::pair<double, bool>>& stamps, int rate) {
+    std::vector<Pair> pairs(stamps.size());
+    const double window = 0.005 * rate;
+    double offset = found.back().frame - rate * (stamps.back().first - stamps[0].first);
+    for (size_t i = stamps.size(); i-- > 0;) {
+        double x = stamps[i].first - stamps[0].first, want = offset + rate * x;
         auto it = std::lower_bound(found.begin(), found.end(), want - window,
                                    [](const pc::audio::KeyingEdge& e, double f) { return e.frame < f; });
         const pc::audio::KeyingEdge* best = nullptr;
         for (; it != found.end() && it->frame <= want + window; ++it)
-            if (it->down == down && (!best || std::fabs(it->frame - want) < std::fabs(best->frame - want))) best = &*it;
-        if (!best) continue;
-        pairs.push_back({x, best->frame});
-        sx += x; sy += best->frame; sxx += x * x; sxy += x * best->frame;
+            if (it->down == stamps[i].second && (!best || std::fabs(it->frame - want) < std::fabs(best->frame - want)))
+                best = &*it;
+        pairs[i] = {x, best ? best->frame : NAN};
+        if (best) offset += (best->frame - want) * 0.25;
     }
-    double m = double(pairs.size());
-    p.matched = pairs.size();
-    if (m < 2) return p;
-    p.slope = (m * sxy - sx * sy) / (m * sxx - sx * sx);
-    p.icpt = (sy - p.slope * sx) / m;
-    for (const auto& [x, y] : pairs) {
-        double err = std::fabs(y - (p.icpt + p.slope * x));
-        p.worst = std::max(p.worst, err);
-        p.mean += err / m;
+    return pairs;
+}
+
+struct Line {
+    double slope = 0, icpt = 0;
+};
+
+// The least-squares line through the pairs from settle seconds on.
+Line fit(const std::vector<Pair>& pairs, double settle) {
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const Pair& p : pairs) {
+        if (p.x < settle || std::isnan(p.frame)) continue;
+        n += 1;
+        sx += p.x;
+        sy += p.frame;
+        sxx += p.x * p.x;
+        sxy += p.x * p.frame;
     }
-    return p;
+    Line l;
+    if (n < 2) return l;
+    l.slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    l.icpt = (sy - l.slope * sx) / n;
+    return l;
 }
 
 int check_stamps(const std::vector<pc::audio::KeyingEdge>& found, int rate, const char* stamps_path, double settle) {
@@ -77,15 +92,47 @@ int check_stamps(const std::vector<pc::audio::KeyingEdge>& found, int rate, cons
     while (std::fscanf(f, "%llu %d", &t, &down) == 2) stamps.push_back({double(t) * 1e-9, down != 0});
     std::fclose(f);
     if (stamps.size() < 2 || found.empty()) return 1;
-    // The device has settled by the end: the last edge recorded is the last one stamped.
-    double slope = rate, icpt = found.back().frame - slope * (stamps.back().first - stamps[0].first);
-    Pairing p = pair_and_fit(found, stamps, settle, slope, icpt, 0.005 * rate);
-    for (double window : {0.002 * rate, 24.0, 4.0}) p = pair_and_fit(found, stamps, settle, p.slope, p.icpt, window);
-    Pairing before = pair_and_fit(found, stamps, 0, p.slope, p.icpt, 0.010 * rate);
-    std::printf("%zu edges recorded, %zu stamped; device rate %+.1f ppm; after %.0f s %zu of %zu stamps within 4 samples "
-                "of the fitted line, max %.2f mean %.2f samples; from the start %zu of %zu within 10 ms\n",
-                found.size(), stamps.size(), (p.slope / rate - 1) * 1e6, settle, p.matched, p.wanted, p.worst, p.mean,
-                before.matched, before.wanted);
+    std::vector<Pair> pairs = pair_edges(found, stamps, rate);
+    Line line = fit(pairs, settle);
+    if (const char* dump = std::getenv("WAV_KEYING_PAIRS")) {
+        if (std::FILE* d = std::fopen(dump, "w")) {
+            for (const Pair& p : pairs) std::fprintf(d, "%.6f %.2f\n", p.x, p.frame - (line.icpt + line.slope * p.x));
+            std::fclose(d);
+        }
+    }
+    // Per stretch of five seconds: the stamps, those without an edge, the largest distance from
+    // the line fitted after settle.
+    std::printf("seconds  stamps  missing  max distance from the line (samples)\n");
+    size_t wanted = 0, matched = 0, missing_total = 0;
+    double worst = 0, mean = 0;
+    const double stretch = 5;
+    for (double from = 0; from <= pairs.back().x; from += stretch) {
+        size_t n = 0, missing = 0;
+        double most = 0;
+        for (const Pair& p : pairs) {
+            if (p.x < from || p.x >= from + stretch) continue;
+            ++n;
+            wanted += p.x >= settle;
+            if (std::isnan(p.frame)) {
+                ++missing;
+                continue;
+            }
+            double d = std::fabs(p.frame - (line.icpt + line.slope * p.x));
+            most = std::max(most, d);
+            if (p.x >= settle) {
+                worst = std::max(worst, d);
+                mean += d;
+                ++matched;
+            }
+        }
+        missing_total += missing;
+        std::printf("%3.0f-%-3.0f  %6zu  %7zu  %8.2f\n", from, from + stretch, n, missing, most);
+    }
+    if (matched) mean /= double(matched);
+    std::printf("%zu edges recorded, %zu stamped, %zu without an edge; device rate %+.1f ppm; after %.1f s %zu of %zu "
+                "stamps paired, max %.2f mean %.2f samples from the fitted line\n",
+                found.size(), stamps.size(), missing_total, (line.slope / rate - 1) * 1e6, settle, matched, wanted,
+                worst, mean);
     return 0;
 }
 
@@ -102,7 +149,7 @@ int main(int argc, char** argv) {
     }
     if (std::string(argv[2]) == "--stamps" && argc > 3) {
         auto found = pc::audio::find_keying_edges(x, pc::audio::SpeakerSource::kAmplitude, 40);
-        return check_stamps(found, rate, argv[3], argc > 4 ? std::atof(argv[4]) : 12.0);
+        return check_stamps(found, rate, argv[3], argc > 4 ? std::atof(argv[4]) : 10.0);
     }
     int speed = std::atoi(argv[2]);
     double from = argc > 3 ? std::atof(argv[3]) : 0, to = argc > 4 ? std::atof(argv[4]) : 1e18;

@@ -18,8 +18,12 @@ namespace pc::audio {
 
 namespace {
 constexpr const char* kDrivers[] = {"pulseaudio", "pipewire", "alsa"};
-constexpr int kCallbackFrames = 256;
-constexpr double kDeadBandFrames = 0.001 * kSampleRate;  // the device clock's offset error left alone
+// Blocks of 21 ms: each callback wakes the thread and PulseAudio's client, so fewer and longer
+// blocks cost less CPU; the latency covers one block and the callbacks' jitter.
+constexpr int kCallbackFrames = 1024;
+// The device clock drifts within its band by about a frame a second: a margin for the drift
+// between the callbacks that measure the budget.
+constexpr double kMarginFrames = 0.001 * kSampleRate;
 
 // Keeps the drivers' complaints about missing servers and cards off the terminal.
 class QuietStderr {
@@ -53,9 +57,10 @@ public:
 
     bool open() {
         QuietStderr quiet;
-        // PulseAudio gives a stream of 256-frame blocks a server buffer of one block, which a
-        // busy machine underruns; 10 ms keeps the tone whole and the latency under 30 ms.
-        setenv("PULSE_LATENCY_MSEC", "10", 0);
+        // PulseAudio sizes its server buffer, and the requests that wake the thread, from this:
+        // 25 ms wakes it about 270 times a second (10 ms: 600) and keeps the tone whole on a busy
+        // machine.
+        setenv("PULSE_LATENCY_MSEC", "25", 0);
         for (const char* driver : kDrivers) {
             if (SDL_AudioInit(driver) != 0) continue;
             SDL_AudioSpec want{};
@@ -102,11 +107,11 @@ private:
     }
 
     // The time from the newest frame whose writes are taken (the block and the sources'
-    // lookahead) to the frame a write stamped now goes to, less the device clock's dead band.
+    // lookahead) to the frame a write stamped now goes to, less a margin.
     // Callbacks come in bursts when the server fills its buffer: the budget falls at once to
     // the least and climbs back slowly.
     void update_budget(const FrameMap& map, uint64_t t) {
-        double taken = double(renderer_.next_frame() + renderer_.lookahead()) + kDeadBandFrames;
+        double taken = double(renderer_.next_frame() + renderer_.lookahead()) + kMarginFrames;
         double ns = (map.frame_at(t) - taken) / map.frames_per_ns;
         double b = ns > 0 ? ns : 0;
         smoothed_budget_ns_ = b < smoothed_budget_ns_ ? b : smoothed_budget_ns_ + (b - smoothed_budget_ns_) / 1024;
@@ -120,7 +125,7 @@ private:
     const char* driver_ = nullptr;
     bool priority_set_ = false;
     static constexpr double kFirstBudgetNs =
-        double(kOutputLatencyNs) - (kCallbackFrames + kDeadBandFrames) * 1e9 / kSampleRate;
+        double(kOutputLatencyNs) - (kCallbackFrames + kMarginFrames) * 1e9 / kSampleRate;
     double smoothed_budget_ns_ = kFirstBudgetNs;
     std::atomic<uint64_t> budget_ns_{uint64_t(kFirstBudgetNs)};
 };

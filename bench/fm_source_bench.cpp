@@ -1,5 +1,5 @@
 // What the FM chip costs the audio thread: the FM source renders 20 seconds of stream in blocks
-// of 256 frames (the SDL callback's), for an OPL3, two OPL2 chips and one OPL2: never written
+// of 1024 frames (the SDL callback's), for an OPL3, two OPL2 chips and one OPL2: never written
 // (as with -BEEP), with every key off, with the Morse tone keyed, with the tone and both beat
 // tones, and with the tone keyed as dots at 200 characters per minute (30 ms on, 30 ms off,
 // each key written just before the block it falls in, as the renderer does). Prints the
@@ -51,7 +51,7 @@ double cost_ms_per_second(FmChips chips, bool program, bool tone, bool beats, in
         channel(s, bank, 1, opl3, beats, 0);
         channel(s, bank, 2, opl3, beats, 0);
     }
-    constexpr int kSeconds = 20, kBlock = 256;
+    constexpr int kSeconds = 20, kBlock = 1024;
     std::vector<float> out(2 * kBlock);
     double t0 = thread_cpu_seconds();
     int64_t next_key = dot_frames;

@@ -16,9 +16,10 @@ public:
     virtual void console_write(const char* s, size_t n) = 0;
     virtual void video_call(const Regs& in, const std::function<void()>& op) = 0;  // int 10h
     virtual void need_screen() = 0;  // ends the program when there is no usable screen
-    // The program idles, or is about to block for a key: what it drew may be shown now. Cheap
-    // when nothing changed; the front end looks by itself too, but seldom.
-    virtual void program_idle(bool blocking) { (void)blocking; }
+    // The machine saw the screen change (it looks when the program idles, at most every 2 ms,
+    // and before it blocks for a key): what the program drew may be shown now. The front end
+    // looks by itself too, but seldom.
+    virtual void screen_changed() {}
     virtual void shutdown() = 0;     // safe to repeat
 };
 

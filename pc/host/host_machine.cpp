@@ -15,6 +15,8 @@
 namespace pc {
 
 namespace {
+constexpr uint64_t kScreenLookNs = 2000000;  // the screen compared at most this often while idling
+
 uint64_t monotonic_ns() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -72,7 +74,10 @@ uint64_t HostMachine::host_ns() const { return monotonic_ns() - t0_ns_; }
 // the wake interval allows; a late wake-up becomes lag, and a lag at least as long as the idle
 // means no sleep at all.
 void HostMachine::idle(uint32_t ns) {
-    if (front_end_) front_end_->program_idle(false);
+    if (front_end_ && clock_.host() - screen_looked_at_ >= kScreenLookNs) {
+        screen_looked_at_ = clock_.host();
+        look_at_screen();
+    }
     uint64_t end = clock_.idle(ns);
     uint64_t now = host_ns();
     while (now < end) {
@@ -83,6 +88,12 @@ void HostMachine::idle(uint32_t ns) {
     }
     if (audio_) clock_.set_budget(audio_->lag_budget_ns());  // the device's changes as it runs
     clock_.woke(now);
+}
+
+// What the program drew reaches the front end when the program waits, not at the front end's
+// next look of its own.
+void HostMachine::look_at_screen() {
+    if (screen_watch_.changed(memory(), video().rows())) front_end_->screen_changed();
 }
 
 // The machine's own start-up notices (no sound device) follow the program's title block, the
@@ -124,7 +135,7 @@ void HostMachine::exit_program(int status) {
 void HostMachine::wait_for_key() {
     if (front_end_) {
         front_end_->need_screen();
-        front_end_->program_idle(true);
+        look_at_screen();
     }
     keyboard().wait_not_empty();
     clock_.catch_up(host_ns());

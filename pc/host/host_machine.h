@@ -9,6 +9,7 @@
 
 #include "pc/audio/audio_output.h"
 #include "pc/devices/emulated_clock.h"
+#include "pc/devices/screen_watch.h"
 #include "pc/host/front_end.h"
 #include "pc/machine.h"
 
@@ -54,8 +55,11 @@ protected:
 
 private:
     void write_console(const char* s, size_t n);
+    void look_at_screen();
 
     FrontEnd* front_end_ = nullptr;
+    ScreenWatch screen_watch_;
+    uint64_t screen_looked_at_ = 0;  // host time of the latest look while idling
     std::string notices_;          // the machine's own start-up lines, not yet shown
     char last_console_char_ = 0;
     uint64_t t0_ns_ = 0;

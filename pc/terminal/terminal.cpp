@@ -43,7 +43,6 @@ constexpr int kMinRows = 25;
 constexpr int kMaxRows = 128;
 constexpr auto kPresentEvery = std::chrono::milliseconds(10);  // before full screen
 constexpr auto kLookEvery = std::chrono::milliseconds(100);    // full screen, unless woken
-constexpr auto kSeeEvery = std::chrono::milliseconds(2);       // the program's thread, idling
 constexpr int kLoneEscMs = 25;
 
 // What a signal handler writes to put the terminal back: only async-signal-safe calls.
@@ -351,24 +350,7 @@ bool Terminal::video_differs_from_snapshot() {
     return false;
 }
 
-// On the program's thread, which alone writes video memory and the cursor: a plain copy of
-// both, compared with the last one.
-void Terminal::program_idle(bool blocking) {
-    if (mode_.load() != Mode::full) return;
-    auto now = std::chrono::steady_clock::now();
-    if (!blocking && now - seen_at_ < kSeeEvery) return;
-    seen_at_ = now;
-    const uint8_t* v = machine_.memory().at(kVideoLinear);
-    const uint8_t* bda = machine_.memory().at(0);
-    size_t cells = size_t(rows_) * 160;
-    seen_.resize(cells + 4);
-    bool same = std::memcmp(seen_.data(), v, cells) == 0 &&
-                std::memcmp(seen_.data() + cells, bda + kBdaCursorPos, 2) == 0 &&
-                std::memcmp(seen_.data() + cells + 2, bda + kBdaCursorShape, 2) == 0;
-    if (same) return;
-    std::memcpy(seen_.data(), v, cells);
-    std::memcpy(seen_.data() + cells, bda + kBdaCursorPos, 2);
-    std::memcpy(seen_.data() + cells + 2, bda + kBdaCursorShape, 2);
+void Terminal::screen_changed() {
     {
         std::lock_guard<std::mutex> lock(mu_);
         changed_ = true;

@@ -2,7 +2,7 @@
 //
 // Display. The text screen (video memory at B8000h, rows from the BIOS data area) is shown cell
 // for cell through ncursesw by a presenter thread that sends only the cells that changed. The
-// program's thread, when it idles (looking at most every 2 ms) or blocks for a key, compares
+// machine, when the program idles (looking at most every 2 ms) or blocks for a key, compares
 // the screen and the cursor with what it saw last and wakes the presenter when they differ;
 // the presenter also looks by itself every 100 ms (every 10 ms before full screen), for a
 // resized terminal and for a program that draws without idling. The cells go out as code page
@@ -37,7 +37,6 @@
 // screen or a key (so its command-line messages still print in a pipe).
 #pragma once
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -69,7 +68,7 @@ public:
     void video_call(const Regs& in, const std::function<void()>& op) override;  // int 10h
     void need_screen() override { need_terminal(); }
     void need_terminal();  // ends the program when there is no usable terminal
-    void program_idle(bool blocking) override;
+    void screen_changed() override;
     void shutdown() override;  // leaves full screen and restores the terminal; safe to repeat
 
 private:
@@ -95,10 +94,7 @@ private:
     std::atomic<Mode> mode_{Mode::line};
     bool console_written_ = false;
     bool stop_ = false;
-    bool changed_ = false;            // the program's thread saw the screen change
-    // The program's thread's own: the screen and cursor as it last saw them, and when.
-    std::vector<uint8_t> seen_;
-    std::chrono::steady_clock::time_point seen_at_{};
+    bool changed_ = false;            // the machine saw the screen change
     bool curses_on_ = false;
     bool too_small_shown_ = false;
     int term_width_ = 0, term_height_ = 0;

@@ -46,7 +46,6 @@ void install_signal_handlers() {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kLookEvery = std::chrono::milliseconds(100);  // unless the program's thread wakes it
-constexpr auto kSeeEvery = std::chrono::milliseconds(2);     // the program's thread, idling
 constexpr int kCellWidth = kGlyphWidth;
 constexpr int kCellHeight = kGlyphHeight;
 
@@ -60,9 +59,6 @@ struct Window::Impl {
     std::atomic<bool> stop{false};
     Uint32 wake_event = 0;  // the program drew (or the window is to close)
     bool look_now = false;
-    // The program's thread's own: the bytes that decide the picture as it last saw them.
-    std::vector<uint8_t> program_seen;
-    Clock::time_point program_seen_at{};
 
     SDL_Window* window = nullptr;
     SDL_Surface* canvas = nullptr;  // the window's size, in its pixel format
@@ -343,26 +339,11 @@ Window::Window(HostMachine& machine) : machine_(machine), impl_(std::make_unique
 
 Window::~Window() { shutdown(); }
 
-// On the program's thread, which alone writes video memory and the cursor: the bytes that
-// decide the picture, compared with the last look; a change wakes the window's thread.
-void Window::program_idle(bool blocking) {
-    Impl& w = *impl_;
-    auto now = Clock::now();
-    if (!blocking && now - w.program_seen_at < kSeeEvery) return;
-    w.program_seen_at = now;
-    const uint8_t* mem = machine_.memory().at(0);
-    size_t cells = size_t(w.rows) * 160;
-    uint8_t bda[5] = {mem[kBdaCursorPos], mem[kBdaCursorPos + 1], mem[kBdaCursorShape], mem[kBdaCursorShape + 1],
-                      mem[kBdaModeControl]};
-    w.program_seen.resize(cells + sizeof bda);
-    if (std::memcmp(w.program_seen.data(), mem + kVideoLinear, cells) == 0 &&
-        std::memcmp(w.program_seen.data() + cells, bda, sizeof bda) == 0)
-        return;
-    std::memcpy(w.program_seen.data(), mem + kVideoLinear, cells);
-    std::memcpy(w.program_seen.data() + cells, bda, sizeof bda);
-    if (w.wake_event == 0 || w.wake_event == Uint32(-1)) return;
+// Wakes the window's thread, which then looks at once.
+void Window::screen_changed() {
+    if (impl_->wake_event == 0 || impl_->wake_event == Uint32(-1)) return;
     SDL_Event ev{};
-    ev.type = w.wake_event;
+    ev.type = impl_->wake_event;
     SDL_PushEvent(&ev);
 }
 

@@ -1,8 +1,8 @@
 // A window of its own as the PC's display and keyboard, through SDL2 (MORZ_SCREEN=window).
 //
-// Display. A thread of its own opens the window and looks at video memory when the program's
-// thread, idling, saw it change (it looks at most every 2 ms), at each blink phase, and every
-// 100 ms; the cells that look different from what the window shows (a new character or
+// Display. A thread of its own opens the window and looks at video memory when the machine saw
+// it change (it looks when the program idles, at most every 2 ms), at each blink phase, and
+// every 100 ms; the cells that look different from what the window shows (a new character or
 // attribute, the cursor moved, a blink phase) are painted with the 8 x 16 VGA font in the 16
 // colours and only those rectangles go to the screen. The text screen is scaled by the largest
 // whole number that fits the window, centred, with black around it; the window can be resized,
@@ -39,7 +39,7 @@ public:
     void console_write(const char* s, size_t n) override;
     void video_call(const Regs&, const std::function<void()>& op) override { op(); }
     void need_screen() override {}
-    void program_idle(bool blocking) override;
+    void screen_changed() override;
     void shutdown() override;
 
 private:

@@ -6,10 +6,10 @@ namespace pc::audio {
 
 constexpr int kSampleRate = 48000;
 constexpr int kChannels = 2;
-// Every sound event is rendered into the stream this long after its emulated time stamp; it
-// covers the audio callback's period (21 ms), its jitter, and the lag of the emulated clock that
-// the sound absorbs (about 15 ms through SDL).
-constexpr uint64_t kOutputLatencyNs = 40000000;
+// Every sound event is rendered into the stream this long after its emulated time stamp: a
+// device's render, paced with the machine, holds every write stamped up to its own time, so
+// this covers one callback's block (21.3 ms) and the callbacks' jitter around the device's line.
+constexpr uint64_t kOutputLatencyNs = 31000000;
 constexpr double kLatencyFrames = double(kOutputLatencyNs) * kSampleRate / 1e9;
 
 // Emulated time to a frame of the rendered stream: frame = base_frame + (t - base_t) * rate.

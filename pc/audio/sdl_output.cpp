@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <span>
 
 #include "pc/audio/audio_output.h"
 #include "pc/audio/device_clock.h"
+#include "pc/audio/render_pacer.h"
 #include "pc/audio/renderer.h"
 
 namespace pc::audio {
@@ -61,7 +63,11 @@ public:
         // 25 ms wakes it about 270 times a second (10 ms: 600) and keeps the tone whole on a busy
         // machine.
         setenv("PULSE_LATENCY_MSEC", "25", 0);
-        for (const char* driver : kDrivers) {
+        // SDL_AUDIODRIVER names the one driver to use, as SDL's own rule has it.
+        const char* chosen = getenv("SDL_AUDIODRIVER");
+        const char* const only[] = {chosen};
+        bool one = chosen && *chosen;
+        for (const char* driver : one ? std::span<const char* const>(only) : std::span<const char* const>(kDrivers)) {
             if (SDL_AudioInit(driver) != 0) continue;
             SDL_AudioSpec want{};
             want.freq = kSampleRate;
@@ -85,9 +91,16 @@ public:
     void post(uint16_t port, uint8_t value, uint64_t t_ns) override { renderer_.post(port, value, t_ns); }
     Renderer& renderer() { return renderer_; }
     std::string describe() const override { return std::string("sdl:") + (driver_ ? driver_ : "?"); }
-    // What the callbacks leave of the latency: a write stamped the budget behind the present
-    // still comes before the frames rendered so far. Before the first callback, one block.
-    uint64_t lag_budget_ns() const override { return budget_ns_.load(std::memory_order_relaxed); }
+    // What the callbacks leave of the latency: a write stamped the budget behind the latest
+    // callback still comes before the frames rendered so far, and the budget grows with the time
+    // since that callback, up to two blocks (a device that stops calls back no more).
+    uint64_t lag_budget_ns(uint64_t host_ns) const override {
+        uint64_t at = last_callback_ns_.load(std::memory_order_relaxed);
+        uint64_t since = host_ns > at ? host_ns - at : 0;
+        constexpr uint64_t kMostSinceNs = uint64_t(2.0 * kCallbackFrames * 1e9 / kSampleRate);
+        return budget_ns_.load(std::memory_order_relaxed) + (since < kMostSinceNs ? since : kMostSinceNs);
+    }
+    RenderPacer* pacer() override { return &pacer_; }
 
 private:
     static void callback(void* self_ptr, Uint8* stream, int len) {
@@ -101,9 +114,12 @@ private:
         }
         int frames = len / int(sizeof(float) * kChannels);
         uint64_t t = self->clock_();
+        // The machine runs the program up to now first: every write stamped before t is queued.
+        self->pacer_.render_due(t);
         FrameMap map = self->clock_map_.update(t, self->renderer_.next_frame(), self->renderer_.quiet());
         self->renderer_.render(reinterpret_cast<float*>(stream), frames, map);
         self->update_budget(map, t);
+        self->last_callback_ns_.store(t, std::memory_order_relaxed);
     }
 
     // The time from the newest frame whose writes are taken (the block and the sources'
@@ -120,6 +136,8 @@ private:
 
     Clock clock_;
     Renderer renderer_;
+    RenderPacer pacer_;
+    std::atomic<uint64_t> last_callback_ns_{0};
     DeviceClock clock_map_;
     SDL_AudioDeviceID device_ = 0;
     const char* driver_ = nullptr;

@@ -20,7 +20,7 @@ class EmulatedClock {
 public:
     static constexpr uint64_t kStepBoundNs = 125;
     static constexpr uint64_t kMaxJumpNs = 5000000;
-    static constexpr uint64_t kWakeIntervalNs = 2000000;
+    static constexpr uint64_t kWakeIntervalNs = 20000000;
 
     explicit EmulatedClock(uint64_t step_bound_ns = kStepBoundNs) : step_bound_ns_(step_bound_ns) {}
 

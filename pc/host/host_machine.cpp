@@ -1,6 +1,7 @@
 #include "pc/host/host_machine.h"
 
 #include "pc/audio/fm_source.h"
+#include "pc/audio/render_pacer.h"
 #include "pc/audio/renderer.h"
 #include "pc/host/host_printer.h"
 
@@ -16,6 +17,9 @@ namespace pc {
 
 namespace {
 constexpr uint64_t kScreenLookNs = 2000000;  // the screen compared at most this often while idling
+// Paced by the renders, the machine sleeps until the next one; this long at the most after the
+// idle's end, should the device stop calling back.
+constexpr uint64_t kPacedSleepNs = 50000000;
 
 uint64_t monotonic_ns() {
     timespec ts{};
@@ -52,7 +56,12 @@ HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
         [chips](audio::Renderer& r) {
             if (chips != FmChips::none) r.add_source(std::make_unique<audio::FmSource>(chips));
         });
-    clock_.set_budget(audio_->lag_budget_ns());
+    clock_.set_budget(audio_->lag_budget_ns(host_ns()));
+    pacer_ = audio_->pacer();
+    // A key wakes the machine at once: it is taken, and its echo drawn, without waiting for the
+    // next render.
+    if (pacer_) keyboard().set_on_push([pacer = pacer_] { pacer->wake(); });
+    at_exit([this] { keyboard().set_on_push({}); });
     at_exit([this] { audio_.reset(); });
     // A print job still being collected goes to the spooler before the program ends.
     printer_ = std::make_unique<HostPrinter>(std::getenv("MORZ_PRINTER"), std::getenv("PATH"));
@@ -70,23 +79,30 @@ MachineConfig HostMachine::config_from_env() {
 
 uint64_t HostMachine::host_ns() const { return monotonic_ns() - t0_ns_; }
 
-// Sleeps until the host clock reaches the idle's end on the emulated clock, or the next wake-up
-// the wake interval allows; a late wake-up becomes lag, and a lag at least as long as the idle
-// means no sleep at all.
+// Sleeps when the emulated clock has caught up with the host's: until the next render of a
+// device that paces the machine, else until the idle's end or the next wake-up the wake interval
+// allows. A late wake-up becomes lag, and a lag at least as long as the idle means no sleep.
 void HostMachine::idle(uint32_t ns) {
-    if (front_end_ && clock_.host() - screen_looked_at_ >= kScreenLookNs) {
-        screen_looked_at_ = clock_.host();
-        look_at_screen();
-    }
     uint64_t end = clock_.idle(ns);
     uint64_t now = host_ns();
-    while (now < end) {
-        uint64_t at = t0_ns_ + end;
-        timespec ts{time_t(at / 1000000000u), long(at % 1000000000u)};
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
-        now = host_ns();
+    if (now < end) {
+        // What the program drew goes out before the machine sleeps.
+        if (front_end_ && now - screen_looked_at_ >= kScreenLookNs) {
+            screen_looked_at_ = now;
+            look_at_screen();
+        }
+        if (pacer_ && pacer_->pacing(now)) {
+            pacer_->sleep_until(now, t0_ns_ + (end > now + kPacedSleepNs ? end : now + kPacedSleepNs));
+            now = host_ns();
+        }
+        while (now < end && !(pacer_ && pacer_->pacing(now))) {
+            uint64_t at = t0_ns_ + end;
+            timespec ts{time_t(at / 1000000000u), long(at % 1000000000u)};
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+            now = host_ns();
+        }
     }
-    if (audio_) clock_.set_budget(audio_->lag_budget_ns());  // the device's changes as it runs
+    if (audio_) clock_.set_budget(audio_->lag_budget_ns(now));  // the device's changes as it runs
     clock_.woke(now);
 }
 
@@ -137,7 +153,9 @@ void HostMachine::wait_for_key() {
         front_end_->need_screen();
         look_at_screen();
     }
+    if (pacer_) pacer_->park();  // nothing to run until the key: the renders need not wait
     keyboard().wait_not_empty();
+    if (pacer_) pacer_->unpark();
     clock_.catch_up(host_ns());
 }
 

@@ -67,6 +67,7 @@ private:
     uint64_t midnight_ns_ = 0;
     std::vector<std::function<void()>> exit_hooks_;
     std::unique_ptr<audio::AudioOutput> audio_;  // chosen by MORZ_AUDIO
+    audio::RenderPacer* pacer_ = nullptr;        // the output's, when its renders pace the machine
     std::unique_ptr<HostPrinter> printer_;       // chosen by MORZ_PRINTER
 };
 

@@ -29,6 +29,7 @@
 #include "bench/busy_cores.h"
 #include "pc/audio/audio_format.h"
 #include "pc/audio/keying_edges.h"
+#include "pc/audio/render_pacer.h"
 #include "pc/audio/speaker_source.h"
 #include "pc/host/host_machine.h"
 #include "pc/pc.h"
@@ -123,6 +124,7 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
     double cpu = 0, wall = 0, largest_lag_ms = 0, dropped_ms = 0;
     uint64_t drops = 0;
     double budget_ms = 0;
+    uint64_t renders = 0, renders_in_vain = 0;
     std::vector<std::pair<std::string, double>> threads0, threads1;
     {
         auto machine = std::make_unique<BenchMachine>();
@@ -152,6 +154,10 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
         dropped_ms = double(machine->clock().dropped_ns()) / 1e6;
         edges = machine->edges;
         budget_ms = double(machine->clock().budget()) / 1e6;
+        if (const pc::audio::RenderPacer* p = machine->pacer()) {
+            renders = p->renders();
+            renders_in_vain = p->waits_timed_out();
+        }
         pc::install(nullptr);
     }  // the WAV file is finished here
 
@@ -161,9 +167,9 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
         for (const Edge& e : edges) std::fprintf(f, "%llu %d\n", (unsigned long long)e.t_ns, e.down ? 1 : 0);
         std::fclose(f);
         std::printf("%d cpm: %zu edges through SDL in %.1f s, CPU %.2f %%, lag max %.2f ms, drops %llu (%.1f ms), budget at "
-                    "the end %.1f ms\n",
+                    "the end %.1f ms, %llu renders, %llu of them waited for the machine in vain\n",
                     speed, edges.size(), wall, 100 * cpu / wall, largest_lag_ms, (unsigned long long)drops, dropped_ms,
-                    budget_ms);
+                    budget_ms, (unsigned long long)renders, (unsigned long long)renders_in_vain);
         for (const auto& [name, seconds] : threads1) {
             double before = 0;
             for (const auto& [name0, seconds0] : threads0)

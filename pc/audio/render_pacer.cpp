@@ -9,7 +9,9 @@ void RenderPacer::render_due(uint64_t host_ns) {
     if (host_ns > due_ns_) due_ns_ = host_ns;
     last_due_host_.store(host_ns == 0 ? 1 : host_ns, std::memory_order_relaxed);
     due_host_count_.fetch_add(1, std::memory_order_relaxed);
-    if (parked_ || caught_ns_ >= host_ns) return;
+    // Nothing to wait for: the machine is parked, or has already run past this render, or has
+    // not slept for a long while (it is starting, or busy with something that does not idle).
+    if (parked_ || caught_ns_ >= host_ns || host_ns - caught_ns_ > kStaleNs) return;
     machine_cv_.notify_one();
     bool caught = audio_cv_.wait_for(lock, std::chrono::nanoseconds(kMaxWaitNs),
                                      [&] { return caught_ns_ >= host_ns || parked_; });

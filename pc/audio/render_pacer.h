@@ -19,14 +19,15 @@ public:
     static constexpr uint64_t kStaleNs = 100000000;
 
     // Audio thread: a render is due at host time host_ns. Wakes the machine and waits until it
-    // has caught up with the present or is parked, at most kMaxWaitNs.
+    // has caught up with the present or is parked, at most kMaxWaitNs; not at all when the
+    // machine has not slept for kStaleNs.
     void render_due(uint64_t host_ns);
 
     // Machine thread. Whether renders came lately (host_ns: the present).
     bool pacing(uint64_t host_ns) const;
-    // The machine has run up to host time caught_up_ns (every write stamped before it is
-    // queued): sleeps until a render is due after that time, or until CLOCK_MONOTONIC reaches
-    // deadline_ns.
+    // The machine has run up to caught_up_ns (every write stamped before it is queued; the host
+    // clock's origin): sleeps until a render is due after that time, or until CLOCK_MONOTONIC
+    // reaches deadline_ns.
     void sleep_until(uint64_t caught_up_ns, uint64_t deadline_monotonic_ns);
     // Wakes the machine from its sleep (a key came).
     void wake();

@@ -37,6 +37,8 @@ public:
     // wake-up the interval allows if that is later. Then woke() with the host time.
     uint64_t idle(uint64_t ns);
     void woke(uint64_t host_ns);
+    // The end of the idle under way on the emulated clock: the program does nothing before it.
+    uint64_t idle_end() const { return idle_end_; }
     // A wait for the outside world (a key) that ended at host time host_ns: all of it counts.
     void catch_up(uint64_t host_ns);
 

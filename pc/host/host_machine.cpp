@@ -5,6 +5,8 @@
 #include "pc/audio/renderer.h"
 #include "pc/host/host_printer.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -58,6 +60,13 @@ HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
         });
     clock_.set_budget(audio_->lag_budget_ns(host_ns()));
     pacer_ = audio_->pacer();
+    if (pacer_) {
+        // Each render waits for the machine: on a loaded host it must get a processor at once, so
+        // it takes real-time priority where the system allows it, below the audio thread's.
+        sched_param p{};
+        p.sched_priority = 5;
+        pthread_setschedparam(pthread_self(), SCHED_RR, &p);
+    }
     // A key wakes the machine at once: it is taken, and its echo drawn, without waiting for the
     // next render.
     if (pacer_) keyboard().set_on_push([pacer = pacer_] { pacer->wake(); });
@@ -92,7 +101,11 @@ void HostMachine::idle(uint32_t ns) {
             look_at_screen();
         }
         if (pacer_ && pacer_->pacing(now)) {
-            pacer_->sleep_until(now, t0_ns_ + (end > now + kPacedSleepNs ? end : now + kPacedSleepNs));
+            // Every write stamped before the idle's end is queued: renders up to then need not
+            // wake the machine, the first one after it does.
+            uint64_t caught = clock_.idle_end();
+            uint64_t latest = caught + kPacedSleepNs;
+            pacer_->sleep_until(caught, t0_ns_ + (end > latest ? end : latest));
             now = host_ns();
         }
         while (now < end && !(pacer_ && pacer_->pacing(now))) {

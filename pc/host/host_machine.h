@@ -46,6 +46,8 @@ public:
     // The emulated clock with its lag and drops; host_ns() is the host clock on the same origin.
     const EmulatedClock& clock() const { return clock_; }
     uint64_t host_ns() const;
+    // The renders that pace the machine, when the output has them (else nullptr).
+    const audio::RenderPacer* pacer() const { return pacer_; }
 
     // The machine's settings from the environment (MORZ_XMS, MORZ_SOUNDBOARD).
     static MachineConfig config_from_env();

@@ -49,6 +49,9 @@ TEST(RenderPacer, AParkedOrBusyMachineHoldsNoRenderLong) {
     pacer.unpark();
     pacer.render_due(20);  // nobody runs the machine: the render goes on after kMaxWaitNs
     EXPECT_EQ(pacer.waits_timed_out(), 1u);
+    // A machine that has not slept for long is busy with something else: no render waits for it.
+    pacer.render_due(20 + RenderPacer::kStaleNs + 1);
+    EXPECT_EQ(pacer.waits_timed_out(), 1u);
 }
 
 TEST(RenderPacer, PacesOnlyWhileRendersCome) {

@@ -7,7 +7,9 @@
 # /proc/PID/task/*/schedstat) and its wake-ups (voluntary context switches of all its threads),
 # a second, over SECONDS from 8 s into the sending; the server's the same, less its own idle.
 # Ends with the min/median/max over RUNS and the ratio of the totals (program + server's extra).
-# Usage: tools/sound_cost.sh pulse|pipewire SPEED [SECONDS [RUNS [BINARY]]]
+# Usage: tools/sound_cost.sh pulse|pipewire SPEED|idle [SECONDS [RUNS [BINARY]]]
+#   idle: the trainer at its main screen, nothing sounding, no key (qrq waiting for a key at
+#   its start screen beside it).
 #   LOAD=spin|memory: build/busy_load on every core all the while. MORZ_SOUNDBOARD as set (the
 #   FM board by default, none: the speaker). The trainer's own MORZ_* settings pass through.
 set -euo pipefail
@@ -71,11 +73,14 @@ start_qrq() {
   local home=$work/qrq
   mkdir -p "$home/.qrq"
   cp /usr/share/qrq/qrqrc /usr/share/qrq/toplist "$home/.qrq/"
-  sed -i "s/^initialspeed=.*/initialspeed=$speed/; s/^fixspeed=.*/fixspeed=1/; s/^unlimitedattempt=.*/unlimitedattempt=1/" "$home/.qrq/qrqrc"
+  local s=$speed
+  [ "$s" = idle ] && s=200
+  sed -i "s/^initialspeed=.*/initialspeed=$s/; s/^fixspeed=.*/fixspeed=1/; s/^unlimitedattempt=.*/unlimitedattempt=1/" "$home/.qrq/qrqrc"
   tmux -L "$qsock" -f /dev/null new-session -d -x 80 -y 25 \
     "cd $home && exec env HOME=$home TERM=xterm-256color PULSE_SERVER=$PULSE_SERVER XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR qrq"
   sleep 1.5
   tmux -L "$qsock" send-keys Enter  # past the start-up lines
+  [ "$speed" = idle ] && return  # waits at its first screen
   sleep 0.5
   tmux -L "$qsock" send-keys Enter  # the callsign: the attempt starts
 }
@@ -90,19 +95,19 @@ for run in $(seq "$runs"); do
   read -r idle_cpu idle_wakes < <(server_alone)
   up1=$(cut -d' ' -f1 /proc/loadavg)
   start_trainer "$binary"
-  start_sending "$speed"
+  if [ "$speed" = idle ]; then shows "F1:Menu" 30; else start_sending "$speed"; fi
   sleep 8
   pid=$(trainer_pid)
   read -r mc mw sc sw < <(measure "$pid")
   tmux -L "$sock" kill-server 2>/dev/null || true
   sleep 2
   start_qrq
-  answer_qrq &
-  answer_pid=$!
+  answer_pid=
+  if [ "$speed" != idle ]; then answer_qrq & answer_pid=$!; fi
   sleep 8
   read -r qc qw qsc qsw < <(measure "$(qrq_pid)")
   tmux -L "$qsock" kill-server 2>/dev/null || true
-  wait "$answer_pid" 2>/dev/null || true
+  [ -n "$answer_pid" ] && wait "$answer_pid" 2>/dev/null || true
   up2=$(cut -d' ' -f1 /proc/loadavg)
   echo "$run $idle_cpu $idle_wakes $mc $mw $sc $sw $qc $qw $qsc $qsw $up1 $up2" >> "$results"
   awk -v r="$run" '{ if ($1 != r) next

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <span>
+#include <string_view>
 
 #include "pc/audio/audio_output.h"
 #include "pc/audio/device_clock.h"
@@ -19,7 +20,10 @@
 namespace pc::audio {
 
 namespace {
-constexpr const char* kDrivers[] = {"pulseaudio", "pipewire", "alsa"};
+// PipeWire's own driver first: through pipewire-pulse the same stream costs the server ten times
+// as much. It counts only where PipeWire has a sound output (a desktop may run PipeWire for video
+// beside PulseAudio for sound).
+constexpr const char* kDrivers[] = {"pipewire", "pulseaudio", "alsa"};
 // Blocks of 21 ms: each callback wakes the thread and PulseAudio's client, so fewer and longer
 // blocks cost less CPU; the latency covers one block and the callbacks' jitter.
 constexpr int kCallbackFrames = 1024;
@@ -69,6 +73,10 @@ public:
         bool one = chosen && *chosen;
         for (const char* driver : one ? std::span<const char* const>(only) : std::span<const char* const>(kDrivers)) {
             if (SDL_AudioInit(driver) != 0) continue;
+            if (std::string_view(driver) == "pipewire" && SDL_GetNumAudioDevices(0) <= 0) {
+                SDL_AudioQuit();
+                continue;
+            }
             SDL_AudioSpec want{};
             want.freq = kSampleRate;
             want.format = AUDIO_F32SYS;

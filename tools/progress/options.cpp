@@ -12,15 +12,16 @@ namespace progress {
 
 const char* const USAGE =
     "Usage: morz-progress [OPTION]... [DOCUMENT|DIRECTORY]...\n"
-    "Reads the trainer's copy documents (each *.TXT of a directory; with none named, of the\n"
-    "current directory) and shows the training record they hold: progress by week or month,\n"
-    "the last tests, weak characters and confusions. It never writes beside a document.\n"
+    "Reads the trainer's copy documents (each *.TXT of a directory; with none named,\n"
+    "of the current directory) and shows the training record they hold: progress by\n"
+    "week or month, the last tests, weak characters and confusions. It only reads\n"
+    "the documents.\n"
     "\n"
     "Outputs (without any, the summary is shown):\n"
     "  --csv               one row per test to standard output\n"
     "  --chars-csv         one row per character sent to standard output\n"
     "  --chart FILE        the charts as one .png or .svg picture\n"
-    "  --html FILE         one self-contained web page with the summary and the charts\n"
+    "  --html FILE         a self-contained web page of the summary and the charts\n"
     "  --drill FILE        five-character groups of the weak characters for Text Out\n"
     "Selection (for every output):\n"
     "  --since DATE        tests from DATE on (YYYY-MM-DD or YYYY-MM-DDTHH:MM)\n"
@@ -32,7 +33,7 @@ const char* const USAGE =
     "  --seed N            the same drill for the same N\n"
     "  --help, --version\n"
     "\n"
-    "Exit status: 0 done, 1 an output file could not be written, 2 a bad command line.\n"
+    "Exit status: 0 done, 1 an output could not be written, 2 a bad command line.\n"
     "The manual: man morz-progress.\n";
 
 namespace {

@@ -44,7 +44,7 @@ TEST(ChartAxes, RoundStepsHoldTheValuesAndTheDatesRunFromFirstToLast) {
     struct Case {
         double lo, hi, min_step, want_lo, want_hi, want_step;
     } cases[] = {
-        {99, 151, 1, 80, 160, 20},     // speeds with room at both ends
+        {92.5, 157.5, 1, 80, 160, 20},  // speeds with room at both ends
         {0, 23.3, 1, 0, 25, 5},        // an error rate in %
         {0, 100, 1, 0, 100, 20},
         {0, 3, 1, 0, 3, 1},            // whole characters of lag, never half ones
@@ -123,6 +123,27 @@ TEST_F(ChartRecord, EachPageChartShowsItsDataOnAxesSetFromIt) {
     std::map<std::string, int> fills = cell_fills(heat);
     EXPECT_EQ(fills["rgb(179,   0,   0)"], 3);
     EXPECT_EQ(fills["rgb(255, 255, 255)"], 3);
+}
+
+TEST_F(RecordDirectory, OneNeverCheckedTestStillGivesFiveChartsThatSaySoWhereThereIsNothing) {
+    using namespace document_builder;
+    write("ONE.TXT", document({header(130, "260105 1000"), line("", groups("ABCDE"))}));
+    TrainingRecord record = read();
+    ASSERT_EQ(record.tests.size(), 1u);
+    Summary summary = summarise(record, 0.05);
+    std::vector<std::string> svgs;
+    std::string error;
+    ASSERT_TRUE(page_charts(record, summary, svgs, error)) << error;
+    EXPECT_EQ(x_tics(svgs[0]), Strings{"2026-01-05"});  // one tic, with its time of day below
+    EXPECT_NE(svgs[0].find("<text>10:00</text>"), std::string::npos);
+    EXPECT_EQ(y_tics(svgs[0]), (Strings{"120", "125", "130", "135", "140"}));
+    EXPECT_NE(svgs[0].find("<text>never checked</text>"), std::string::npos);
+    const char* nothing[] = {nullptr, "No checked test", "No test with a typing lag", "No character checked",
+                             "No character copied wrong"};
+    for (int chart = 1; chart < CHART_COUNT; ++chart)
+        EXPECT_NE(svgs[size_t(chart)].find(std::string("<text>") + nothing[chart] + "</text>"), std::string::npos)
+            << chart;
+    EXPECT_TRUE(write_chart_file(path("one.png"), record, summary, error)) << error;
 }
 
 TEST_F(ChartRecord, CharactersFromDocumentsReachTheScriptOnlyAsEscapes) {

@@ -98,8 +98,9 @@ ChartData chart_data(const TrainingRecord& record, const Summary& summary) {
             any_lag = true;
         }
     }
-    // Rounded out from below the slowest and above the fastest: no point lies on the frame.
-    d.speed = round_axis(lo_speed - 1, hi_speed + 1, 1);
+    // Rounded out from 5 % of the top speed below the slowest and above the fastest, so that
+    // no point lies on the frame.
+    d.speed = round_axis(lo_speed - hi_speed / 20.0, hi_speed + hi_speed / 20.0, 1);
     d.test_rate = rate_axis(top_rate);
     d.lag = round_axis(lo_lag, std::max(hi_lag, lo_lag + 1), 1);
 
@@ -275,7 +276,8 @@ std::string confusion_chart(const ChartData& d, const std::string& title) {
     s += "set xlabel \"Copied (none: nothing copied)\"\nset ylabel \"Sent\"\nset cblabel \"Times\"\nset grid noxtics "
          "noytics\nset border 15\nset tics scale 0\nunset key\n"
          "set palette defined (0 \"#ffffff\", 1 \"#fdd49e\", 2 \"#fc8d59\", 3 \"#b30000\")\nset colorbox\n";
-    if (d.rows == 0) return s + "set xrange [0:1]\nset yrange [0:1]\nset xtics ()\nset ytics ()\n" + no_data("No character copied wrong");
+    if (d.rows == 0)
+        return s + "set xrange [0:1]\nset yrange [0:1]\nset xtics ()\nset ytics ()\n" + no_data("No character copied wrong");
     // The first sent character at the top; small labels when there are many.
     if (d.rows > 24 || d.columns > 24) s += "set tics font \",8\"\n";
     s += "set xrange [-0.5:" + number(d.columns - 0.5) + "]\nset yrange [" + number(d.rows - 0.5) + ":-0.5]\n";
@@ -323,7 +325,8 @@ std::string chart_title(int chart, const Summary& summary) {
 
 std::string chart_file_script(const TrainingRecord& record, const Summary& summary, ChartFormat format) {
     ChartData d = chart_data(record, summary);
-    std::string s = "set encoding utf8\n" + terminal(format, CHART_FILE_WIDTH, CHART_FILE_HEIGHT, false) + datablocks(d, -1);
+    std::string s = "set encoding utf8\n" + terminal(format, CHART_FILE_WIDTH, CHART_FILE_HEIGHT, false);
+    s += datablocks(d, -1);
     s += "set multiplot\n";
     int top = CHART_FILE_HEIGHT;
     for (int chart = 0; chart < CHART_COUNT; ++chart) {

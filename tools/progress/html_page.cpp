@@ -176,7 +176,8 @@ std::string html_page(const TrainingRecord& record, const Summary& s, const std:
     for (const TestRecord* t : s.last_ten) {
         std::string date = iso_minute(t->minute);
         date[10] = ' ';
-        std::string result = t->checked ? "E" + std::to_string(t->errors) + "/" + std::to_string(t->total) : "not checked";
+        std::string result =
+            t->checked ? "E" + std::to_string(t->errors) + "/" + std::to_string(t->total) : "not checked";
         std::string document = html_text(record.documents[t->document]) + ":" + std::to_string(t->line);
         page.add("<tr>" + cell(date, "l") + cell(kind_name(t->kind), "l") + cell(std::to_string(t->speed)) +
                  cell(result, "l") + cell(std::to_string(t->copied_to) + "/" + std::to_string(t->sent)) +

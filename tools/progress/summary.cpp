@@ -191,10 +191,10 @@ void print_summary(std::FILE* out, const Summary& s, const TrainingRecord& recor
     std::fprintf(out, "\n%sCharacters sent at least %u times, worst first%s\n", paint.bold(), CHAR_ROW_MIN_SENT,
                  paint.off());
     if (s.chars.empty()) std::fprintf(out, "(none yet)\n");
-    else std::fprintf(out, "%sChar   Sent  Wrong  Missed   Errors  Most often copied as%s\n", paint.bold(), paint.off());
+    else std::fprintf(out, "%sChar      Sent    Wrong   Missed   Errors  Most often copied as%s\n", paint.bold(), paint.off());
     for (const CharRow& c : s.chars) {
         std::string as = c.confused_with >= 0 ? char_text(uint8_t(c.confused_with)) : "-";
-        std::fprintf(out, "%s  %5u  %5u  %6u  %7s  %s\n", pad(char_text(c.ch), 4).c_str(), c.counts.sent,
+        std::fprintf(out, "%s  %8u  %7u  %7u  %7s  %s\n", pad(char_text(c.ch), 4).c_str(), c.counts.sent,
                      c.counts.wrong, c.counts.missed, percent(c.rate).c_str(), as.c_str());
     }
 

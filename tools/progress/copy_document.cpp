@@ -80,7 +80,7 @@ bool typed(uint8_t copy) { return copy != ' ' && copy != GROUP_END_MARK; }
 
 bool document_lines(const std::vector<uint8_t>& bytes, std::vector<DocumentLine>& lines, std::string& reason) {
     lines.clear();
-    if (std::memchr(bytes.data(), 0, bytes.size()) != nullptr) {
+    if (!bytes.empty() && std::memchr(bytes.data(), 0, bytes.size()) != nullptr) {
         reason = "is a binary file (it holds NUL bytes)";
         return false;
     }

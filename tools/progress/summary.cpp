@@ -32,19 +32,6 @@ struct Period {
     int best_speed = -1;
 };
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 // Colour escapes, or nothing.
 struct Paint {
     bool on;
@@ -63,11 +50,7 @@ std::string pad(const std::string& s, size_t width) {
 
 }  // namespace
 
-std::string char_text(uint8_t ch) {
-    std::string out;
-    append_utf8(out, ch < 0x20 || ch == 0x7F ? char32_t(0xFFFD) : pc::kCp437[ch]);
-    return out;
-}
+std::string char_text(uint8_t ch) { return pc::cp437_utf8(ch); }
 
 std::string percent(double rate) {
     char text[32];
@@ -191,10 +174,10 @@ void print_summary(std::FILE* out, const Summary& s, const TrainingRecord& recor
     std::fprintf(out, "\n%sCharacters sent at least %u times, worst first%s\n", paint.bold(), CHAR_ROW_MIN_SENT,
                  paint.off());
     if (s.chars.empty()) std::fprintf(out, "(none yet)\n");
-    else std::fprintf(out, "%sChar   Sent  Wrong  Missed   Errors  Most often copied as%s\n", paint.bold(), paint.off());
+    else std::fprintf(out, "%sChar      Sent    Wrong   Missed   Errors  Most often copied as%s\n", paint.bold(), paint.off());
     for (const CharRow& c : s.chars) {
         std::string as = c.confused_with >= 0 ? char_text(uint8_t(c.confused_with)) : "-";
-        std::fprintf(out, "%s  %5u  %5u  %6u  %7s  %s\n", pad(char_text(c.ch), 4).c_str(), c.counts.sent,
+        std::fprintf(out, "%s  %8u  %7u  %7u  %7s  %s\n", pad(char_text(c.ch), 4).c_str(), c.counts.sent,
                      c.counts.wrong, c.counts.missed, percent(c.rate).c_str(), as.c_str());
     }
 

@@ -240,3 +240,19 @@ TEST_F(ChartRecord, GnuplotMissingFailingHangingOrNotReadingIsAClearFailure) {
     EXPECT_EQ(run_gnuplot("set terminal svg\nplot $nothing\n", output, error), GnuplotResult::failed);
     EXPECT_EQ(error.rfind("gnuplot failed with exit status 1: ", 0), 0u) << error;
 }
+
+// gnuplot reads none of the user's initialization files: a ~/.gnuplot that sends the pictures
+// elsewhere changes nothing.
+TEST_F(ChartRecord, TheUsersOwnGnuplotSettingsAreNotRead) {
+    write(".gnuplot", "set output \"" + path("elsewhere.svg") + "\"\n");
+    const char* home = getenv("HOME");
+    std::string saved = home ? home : "";
+    setenv("HOME", dir.c_str(), 1);
+    std::string output, error;
+    GnuplotResult result = run_gnuplot("set terminal svg\nplot x\n", output, error);
+    if (home) setenv("HOME", saved.c_str(), 1);
+    else unsetenv("HOME");
+    EXPECT_EQ(result, GnuplotResult::done) << error;
+    EXPECT_NE(output.find("<svg"), std::string::npos);
+    EXPECT_NE(access(path("elsewhere.svg").c_str(), F_OK), 0);
+}

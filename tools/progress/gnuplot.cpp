@@ -95,8 +95,9 @@ GnuplotResult run_gnuplot(const std::string& script, std::string& output, std::s
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    std::string program = run.program;
-    char* argv[] = {program.data(), nullptr};
+    // -d: none of the user's initialization files, so every picture is drawn the same
+    std::string program = run.program, defaults_only = "-d";
+    char* argv[] = {program.data(), defaults_only.data(), nullptr};
     pid_t pid = -1;
     int spawned = ::posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);

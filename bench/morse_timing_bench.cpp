@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/busy_cores.h"
+#include "bench/monitor_capture.h"
 #include "pc/audio/audio_format.h"
 #include "pc/audio/keying_edges.h"
 #include "pc/audio/render_pacer.h"
@@ -126,6 +127,9 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
     double budget_ms = 0;
     uint64_t renders = 0, renders_in_vain = 0;
     std::vector<std::pair<std::string, double>> threads0, threads1;
+    MonitorCapture capture;
+    bool capturing = false;
+    uint64_t origin_ns = 0;  // CLOCK_MONOTONIC of the machine's time 0
     {
         auto machine = std::make_unique<BenchMachine>();
         trainer_fixture::install(*machine);
@@ -136,6 +140,12 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
         tick_length = tick_clock.tick_length;
         // A tenth of a second of silence first; through SDL 2.5 s, as the trainer's menus give
         // the device time to start (PulseAudio can hold a new stream for up to 2 s).
+        if (sdl_stamps && std::getenv("MORZ_BENCH_CAPTURE")) capturing = capture.open();
+        {
+            timespec ts{};
+            clock_gettime(CLOCK_MONOTONIC, &ts);
+            origin_ns = uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec) - machine->host_ns();
+        }
         pc::idle(sdl_stamps ? 2500000000u : 100000000u);
         double cpu0 = cpu_seconds();
         threads0 = thread_cpu();
@@ -158,6 +168,8 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
             renders = p->renders();
             renders_in_vain = p->waits_timed_out();
         }
+        if (sdl_stamps) pc::idle(500000000u);  // the last tone through the server
+        capture.close();
         pc::install(nullptr);
     }  // the WAV file is finished here
 
@@ -170,6 +182,21 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
                     "the end %.1f ms, %llu renders, %llu of them waited for the machine in vain\n",
                     speed, edges.size(), wall, 100 * cpu / wall, largest_lag_ms, (unsigned long long)drops, dropped_ms,
                     budget_ms, (unsigned long long)renders, (unsigned long long)renders_in_vain);
+        if (capturing) {
+            // From each stamp to its edge's arrival in the recording of the sink's monitor.
+            auto found = pc::audio::find_keying_edges(capture.left, pc::audio::SpeakerSource::kAmplitude, 40);
+            std::vector<double> ms;
+            for (size_t i = 0; i < found.size() && i < edges.size(); ++i)
+                ms.push_back((double(capture.arrival_ns(found[i].frame)) - double(origin_ns + edges[i].t_ns)) / 1e6);
+            std::sort(ms.begin(), ms.end());
+            if (found.size() == edges.size() && !ms.empty()) {
+                std::printf("  from a stamp to its edge in the monitor's recording (at most %.1f ms late): min %.1f, "
+                            "median %.1f, max %.1f ms over %zu edges\n",
+                            MonitorCapture::kBlock / 48.0, ms.front(), ms[ms.size() / 2], ms.back(), ms.size());
+            } else {
+                std::printf("  recording of the monitor: %zu edges found for %zu stamps\n", found.size(), edges.size());
+            }
+        }
         for (const auto& [name, seconds] : threads1) {
             double before = 0;
             for (const auto& [name0, seconds0] : threads0)

@@ -40,7 +40,7 @@ sleep 1
 load=
 [ -n "${BUSY:-}" ] && load=--busy
 [ -n "${MEMORY:-}" ] && load=--memory
-"$build/morse_timing_bench" $load --sdl "$out/stamps.txt" | tee "$out/bench.txt"
+MORZ_BENCH_CAPTURE=1 "$build/morse_timing_bench" $load --sdl "$out/stamps.txt" | tee "$out/bench.txt"
 sleep 1
 kill -INT "$rec_pid"
 wait "$rec_pid" 2>/dev/null || true

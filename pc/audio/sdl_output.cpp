@@ -24,9 +24,12 @@ namespace {
 // as much. It counts only where PipeWire has a sound output (a desktop may run PipeWire for video
 // beside PulseAudio for sound).
 constexpr const char* kDrivers[] = {"pipewire", "pulseaudio", "alsa"};
-// Blocks of 21 ms: each callback wakes the thread and PulseAudio's client, so fewer and longer
-// blocks cost less CPU; the latency covers one block and the callbacks' jitter.
-constexpr int kCallbackFrames = 1024;
+// Blocks of 10.7 ms. Each callback wakes the audio thread, the machine and the server, so longer
+// blocks cost less, but a block is heard about one block after its callback (PipeWire's period
+// is the block; PulseAudio's buffer is one block, as SDL asks unless PULSE_LATENCY_MSEC says
+// otherwise), and the latency from a stamp to the stream covers one more block: with 1024 frames
+// a stamp was heard up to 54 ms after it (measured through PulseAudio), with 512 within 40.
+constexpr int kCallbackFrames = 512;
 // The device clock drifts within its band by about a frame a second: a margin for the drift
 // between the callbacks that measure the budget.
 constexpr double kMarginFrames = 0.001 * kSampleRate;
@@ -63,10 +66,6 @@ public:
 
     bool open() {
         QuietStderr quiet;
-        // PulseAudio sizes its server buffer, and the requests that wake the thread, from this:
-        // 25 ms wakes it about 270 times a second (10 ms: 600) and keeps the tone whole on a busy
-        // machine.
-        setenv("PULSE_LATENCY_MSEC", "25", 0);
         // SDL_AUDIODRIVER names the one driver to use, as SDL's own rule has it.
         const char* chosen = getenv("SDL_AUDIODRIVER");
         const char* const only[] = {chosen};
@@ -88,6 +87,11 @@ public:
             device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
             if (device_ != 0) {
                 driver_ = driver;
+                // The latency covers the block the callbacks get.
+                block_ = have.samples > 0 ? int(have.samples) : kCallbackFrames;
+                clock_map_ = DeviceClock(latency_for_block(block_));
+                smoothed_budget_ns_ = first_budget_ns(block_);
+                budget_ns_.store(uint64_t(smoothed_budget_ns_), std::memory_order_relaxed);
                 SDL_PauseAudioDevice(device_, 0);
                 return true;
             }
@@ -105,8 +109,8 @@ public:
     uint64_t lag_budget_ns(uint64_t host_ns) const override {
         uint64_t at = last_callback_ns_.load(std::memory_order_relaxed);
         uint64_t since = host_ns > at ? host_ns - at : 0;
-        constexpr uint64_t kMostSinceNs = uint64_t(2.0 * kCallbackFrames * 1e9 / kSampleRate);
-        return budget_ns_.load(std::memory_order_relaxed) + (since < kMostSinceNs ? since : kMostSinceNs);
+        uint64_t most = uint64_t(2.0 * block_ * 1e9 / kSampleRate);
+        return budget_ns_.load(std::memory_order_relaxed) + (since < most ? since : most);
     }
     RenderPacer* pacer() override { return &pacer_; }
 
@@ -150,10 +154,13 @@ private:
     SDL_AudioDeviceID device_ = 0;
     const char* driver_ = nullptr;
     bool priority_set_ = false;
-    static constexpr double kFirstBudgetNs =
-        double(kOutputLatencyNs) - (kCallbackFrames + kMarginFrames) * 1e9 / kSampleRate;
-    double smoothed_budget_ns_ = kFirstBudgetNs;
-    std::atomic<uint64_t> budget_ns_{uint64_t(kFirstBudgetNs)};
+    int block_ = kCallbackFrames;
+    // Before the first callback: the latency less one block.
+    static double first_budget_ns(int block) {
+        return double(latency_for_block(block)) - (block + kMarginFrames) * 1e9 / kSampleRate;
+    }
+    double smoothed_budget_ns_ = first_budget_ns(kCallbackFrames);
+    std::atomic<uint64_t> budget_ns_{uint64_t(first_budget_ns(kCallbackFrames))};
 };
 }  // namespace
 

@@ -10,11 +10,11 @@ Machine* Machine::current = nullptr;
 
 void install(Machine* m) { Machine::current = m; }
 
-XmsMode xms_mode_from_env(const char* value) {
-    if (value == nullptr) return XmsMode::on;
+std::optional<XmsMode> xms_mode_from_env(const char* value) {
+    if (value == nullptr || std::strcmp(value, "on") == 0) return XmsMode::on;
     if (std::strcmp(value, "off") == 0) return XmsMode::off;
     if (std::strcmp(value, "refuse") == 0) return XmsMode::refuse;
-    return XmsMode::on;
+    return std::nullopt;
 }
 
 namespace {

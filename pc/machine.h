@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pc/devices/conventional_memory.h"
@@ -25,8 +26,8 @@ struct MachineConfig {
     SoundCardConfig sound_card;     // the sound board on the bus (none unless asked for)
 };
 
-// Reads MORZ_XMS (unset or "on", "off", "refuse") into a config; an unknown value keeps "on".
-XmsMode xms_mode_from_env(const char* value);
+// MORZ_XMS: unset or "on", "off", "refuse"; nothing for any other value.
+std::optional<XmsMode> xms_mode_from_env(const char* value);
 
 class Machine {
 public:

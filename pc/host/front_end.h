@@ -27,7 +27,7 @@ enum class ScreenKind { terminal, window, unknown };
 
 // MORZ_SCREEN: unset or "terminal", "window"; anything else is unknown.
 ScreenKind screen_kind_from_env(const char* value);
-// MORZ_ROWS for the window: 25, 43 or 50 rows; unset or any other value gives 25.
+// MORZ_ROWS for the window: unset (25) or 25, 43, 50 rows; 0 for any other value.
 int window_rows_from_env(const char* value);
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 #include "pc/audio/fm_source.h"
 #include "pc/audio/renderer.h"
 #include "pc/host/host_printer.h"
+#include "pc/host/visible_text.h"
 
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -41,10 +42,6 @@ HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
     t0_ns_ = monotonic_ns();
     pit().set_phase(Pit::clocks_at(midnight_ns_));
     // The audio device opens now: its start-up stall passes before the first tone.
-    SoundCardConfig card;
-    if (!sound_card_from_env(std::getenv("MORZ_SOUNDBOARD"), card))
-        notices_ += std::string("MORZ_SOUNDBOARD=") + std::getenv("MORZ_SOUNDBOARD") +
-                    " names no board: the sb16 at 220 is used.\n";
     FmChips chips = fm_chips_of(config.sound_card.kind);
     audio_ = audio::open_audio_output(
         std::getenv("MORZ_AUDIO"), {[this] { return host_ns(); }, [this] { return clock_.now(); }},
@@ -63,7 +60,7 @@ HostMachine::~HostMachine() = default;
 
 MachineConfig HostMachine::config_from_env() {
     MachineConfig c;
-    c.xms = xms_mode_from_env(std::getenv("MORZ_XMS"));
+    c.xms = xms_mode_from_env(std::getenv("MORZ_XMS")).value_or(XmsMode::on);
     sound_card_from_env(std::getenv("MORZ_SOUNDBOARD"), c.sound_card);
     return c;
 }
@@ -121,7 +118,8 @@ void HostMachine::console_write(const char* s, size_t n) {
 void HostMachine::write_console(const char* s, size_t n) {
     if (n == 0) return;
     if (front_end_) return front_end_->console_write(s, n);
-    std::fwrite(s, 1, n, stdout);
+    std::string lines = visible_lines(std::string_view(s, n));
+    std::fwrite(lines.data(), 1, lines.size(), stdout);
     std::fflush(stdout);
 }
 

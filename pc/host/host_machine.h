@@ -47,7 +47,7 @@ public:
     const EmulatedClock& clock() const { return clock_; }
     uint64_t host_ns() const;
 
-    // The machine's settings from the environment (MORZ_XMS, MORZ_SOUNDBOARD).
+    // The machine's settings from the environment (MORZ_XMS, MORZ_SOUNDBOARD), checked before.
     static MachineConfig config_from_env();
 
 protected:

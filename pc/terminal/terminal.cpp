@@ -20,6 +20,7 @@
 
 #include "pc/host/guardian.h"
 #include "pc/host/host_machine.h"
+#include "pc/host/visible_text.h"
 #include "pc/pc.h"
 #include "pc/terminal/cp437.h"
 #include "pc/terminal/key_decoder.h"
@@ -304,7 +305,8 @@ void Terminal::console_write(const char* s, size_t n) {
         teletype_write(machine_.video(), machine_.memory(), s, n);
         return;
     }
-    std::fwrite(s, 1, n, stdout);
+    std::string line = visible_lines(std::string_view(s, n));  // plain lines act on nothing
+    std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
     console_written_ = true;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "pc/host/host_machine.h"
+#include "pc/host/visible_text.h"
 #include "pc/pc.h"
 #include "pc/terminal/teletype.h"
 #include "pc/window/cell_painter.h"
@@ -361,7 +362,8 @@ void Window::shutdown() {
 
 void Window::console_write(const char* s, size_t n) {
     teletype_write(machine_.video(), machine_.memory(), s, n);
-    std::fwrite(s, 1, n, stdout);
+    std::string lines = visible_lines(std::string_view(s, n));
+    std::fwrite(lines.data(), 1, lines.size(), stdout);
     std::fflush(stdout);
 }
 

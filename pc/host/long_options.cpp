@@ -1,7 +1,10 @@
 #include "pc/host/long_options.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "pc/host/visible_text.h"
 
 #ifndef MORZ_VERSION
 #define MORZ_VERSION "0"
@@ -9,28 +12,22 @@
 
 namespace pc {
 
-namespace {
-constexpr const char kLinuxOptions[] =
-    "--help   : show this text.\n"
-    "--version: show the version.\n\n"
-    "The trainer runs in a terminal of at least 80 x 25 characters, or in a window of its\n"
-    "own with MORZ_SCREEN=window, and keeps its files in the current directory.\n"
-    "The manual: man morz.\n";
-}  // namespace
-
 const char* program_version() { return MORZ_VERSION; }
 
-int answer_long_option(int argc, char** argv, const char* title, const char* usage) {
+int answer_long_option(int argc, char** argv, const ProgramTexts& texts) {
     for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--", 2) != 0) continue;
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("%s (morz %s for Linux)\n", title, program_version());
+            std::printf("%s (morz %s for Linux)\n", texts.title, program_version());
             return 0;
         }
         if (std::strcmp(argv[i], "--help") == 0) {
-            while (*usage == '\n') ++usage;  // no blank lines above the first line
-            std::printf("%s%s", usage, kLinuxOptions);
+            std::fputs(texts.help.c_str(), stdout);
             return 0;
         }
+        std::fprintf(stderr, "%s: unknown option %s\n%s\nTry '%s --help' for more information.\n", program_invocation_short_name,
+                     visible_text(argv[i]).c_str(), texts.usage_line, program_invocation_short_name);
+        return 2;
     }
     return -1;
 }

@@ -51,6 +51,7 @@ public:
     virtual void sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) {
         (void)port; (void)value; (void)t_ns;
     }
+    virtual void title_changed(const std::string& title) { (void)title; }  // int 2Fh AX=168Eh
     virtual uint8_t printer_status() { return 0x90; }  // not busy, selected
     virtual void printer_byte(uint8_t c) { (void)c; }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "pc/regs.h"
 
@@ -20,6 +21,8 @@ public:
     // and before it blocks for a key): what the program drew may be shown now. The front end
     // looks by itself too, but seldom.
     virtual void screen_changed() {}
+    // The title of the terminal or the window (text without control bytes).
+    virtual void set_title(const std::string& title) { (void)title; }
     virtual void shutdown() = 0;     // safe to repeat
 };
 

@@ -50,6 +50,9 @@ HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
             if (chips != FmChips::none) r.add_source(std::make_unique<audio::FmSource>(chips));
         });
     clock_.set_budget(audio_->lag_budget_ns());
+    const char* audio_choice = std::getenv("MORZ_AUDIO");
+    if (audio_->describe() == "none" && !(audio_choice && std::string(audio_choice) == "none"))
+        title_note_ = "(no sound)";  // silent, though sound was asked for
     at_exit([this] { audio_.reset(); });
     // A print job still being collected goes to the spooler before the program ends.
     printer_ = std::make_unique<HostPrinter>(std::getenv("MORZ_PRINTER"), std::getenv("PATH"));
@@ -152,6 +155,24 @@ const char* HostMachine::env_get(const char* name) { return std::getenv(name); }
 
 void HostMachine::sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) {
     if (audio_) audio_->post(port, value, t_ns);
+}
+
+// The title the front end shows: the program's name, the title the program set, the note.
+void HostMachine::title_changed(const std::string& title) {
+    title_ = title;
+    show_title();
+}
+
+void HostMachine::set_title_note(const std::string& note) {
+    title_note_ = note;
+    if (!title_.empty()) show_title();
+}
+
+void HostMachine::show_title() {
+    if (!front_end_) return;
+    std::string shown = "morz: " + visible_text(title_);
+    if (!title_note_.empty()) shown += " " + title_note_;
+    front_end_->set_title(shown);
 }
 
 uint8_t HostMachine::printer_status() { return printer_ ? printer_->status() : HostPrinter::OFF_LINE; }

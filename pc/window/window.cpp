@@ -73,6 +73,9 @@ struct Window::Impl {
     Clock::time_point start = Clock::now();
     PcKeyboard keyboard;
     Typematic typematic;
+    std::mutex title_mu;
+    std::string title;  // to be shown, set by the program's thread
+    bool title_pending = false;
 
     Impl(HostMachine& m, int r) : machine(m), rows(r) {}
 
@@ -303,6 +306,11 @@ void Window::Impl::run() {
             handle(ev);
             while (SDL_PollEvent(&ev)) handle(ev);
         }
+        {
+            std::lock_guard<std::mutex> lock(title_mu);
+            if (title_pending) SDL_SetWindowTitle(window, title.c_str());
+            title_pending = false;
+        }
         now = Clock::now();
         while (auto key = typematic.repeat_due(now)) {
             if (auto word = keyboard.press(SDL_Scancode(*key))) push(*word);
@@ -346,6 +354,16 @@ void Window::screen_changed() {
     SDL_Event ev{};
     ev.type = impl_->wake_event;
     SDL_PushEvent(&ev);
+}
+
+// Shown by the window's thread, which owns the window.
+void Window::set_title(const std::string& title) {
+    {
+        std::lock_guard<std::mutex> lock(impl_->title_mu);
+        impl_->title = title;
+        impl_->title_pending = true;
+    }
+    screen_changed();
 }
 
 void Window::shutdown() {

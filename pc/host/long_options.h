@@ -16,10 +16,19 @@ struct ProgramTexts {
     std::string help;        // --help
 };
 
-// The first argument that begins with "--" decides: "--help" prints the help and "--version"
+// What the long options on a line ask for: the exit status (-1 when no argument begins with
+// "--": the program goes on) and what goes to standard output and standard error.
+struct LongOptionAnswer {
+    int status = -1;
+    std::string out, err;
+};
+
+// The first argument that begins with "--" decides: "--help" gives the help and "--version"
 // the version on standard output (status 0); any other is an unknown option: one line on
-// standard error, the usage line and where the help is, status 2. Returns that exit status, or
-// -1 when no argument begins with "--".
+// standard error, the usage line and where the help is, status 2.
+LongOptionAnswer long_option_answer(int argc, const char* const* argv, const ProgramTexts& texts);
+
+// The same, printed; returns the status.
 int answer_long_option(int argc, char** argv, const ProgramTexts& texts);
 
 }  // namespace pc

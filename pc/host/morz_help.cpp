@@ -20,6 +20,8 @@ constexpr char kCommandLine[] =
     "  -Axxx      the sound board at base address xxx, taken without a search:\n"
     "             220, 240, 260, 280, 210, 230, 250 or 388\n"
     "  -?         the trainer's own short usage text (also -H, /?, /H)\n"
+    "  --desktop  as the desktop menu starts it: in a window of its own, with the\n"
+    "             files in the directory morz of your documents directory\n"
     "  --help     this text\n"
     "  --version  the version\n"
     "Options are matched in any case; at most four arguments.\n";

@@ -75,6 +75,7 @@ public:
     bool file_exists(const std::string& name) const;
 
     void set_env(const std::string& name, const std::string& value) { env_[name] = value; }
+    void unset_env(const std::string& name) { env_.erase(name); }
     // Local time of day at power-on (sets the phase of the timer and the BIOS tick count).
     void set_time_of_day(uint64_t ns_since_midnight);
 

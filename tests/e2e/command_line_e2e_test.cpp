@@ -48,7 +48,9 @@ TEST(EndToEnd, RefusedCommandLinesEndWithStatusTwo) {
         ASSERT_TRUE(t.wait_exit(15)) << t.capture();
         EXPECT_EQ(trimmed(t.file("status")), "2");
         EXPECT_EQ(t.file("stderr").rfind(c.err, 0), 0u) << t.file("stderr");
-        if (*c.shown) EXPECT_NE(t.capture().find(c.shown), std::string::npos) << t.capture();
+        if (*c.shown) {
+            EXPECT_NE(t.capture().find(c.shown), std::string::npos) << t.capture();
+        }
         EXPECT_EQ(shell_output("ls " + t.dir() + " | grep -ci txt"), "0\n") << "no document made";
     }
 }

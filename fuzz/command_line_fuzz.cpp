@@ -11,7 +11,7 @@
 
 #include "fuzz/fuzz_machine.h"
 #include "pc/host/long_options.h"
-#include "pc/host/visible_text.h"
+#include "pc/visible_text.h"
 #include "src/shared/settings.h"
 #include "src/sound/sound_board.h"
 #include "src/startup/banner.h"

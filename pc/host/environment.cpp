@@ -9,7 +9,7 @@
 #include "pc/devices/sound_card.h"
 #include "pc/host/front_end.h"
 #include "pc/host/host_printer.h"
-#include "pc/host/visible_text.h"
+#include "pc/visible_text.h"
 #include "pc/machine.h"
 
 namespace pc {

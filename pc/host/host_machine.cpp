@@ -3,7 +3,7 @@
 #include "pc/audio/fm_source.h"
 #include "pc/audio/renderer.h"
 #include "pc/host/host_printer.h"
-#include "pc/host/visible_text.h"
+#include "pc/visible_text.h"
 
 #include <sys/prctl.h>
 #include <unistd.h>

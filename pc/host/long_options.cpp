@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pc/host/visible_text.h"
+#include "pc/visible_text.h"
 
 #ifndef MORZ_VERSION
 #define MORZ_VERSION "0"

@@ -20,7 +20,7 @@
 
 #include "pc/host/guardian.h"
 #include "pc/host/host_machine.h"
-#include "pc/host/visible_text.h"
+#include "pc/visible_text.h"
 #include "pc/pc.h"
 #include "pc/terminal/cp437.h"
 #include "pc/terminal/key_decoder.h"

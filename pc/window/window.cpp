@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "pc/host/host_machine.h"
-#include "pc/host/visible_text.h"
+#include "pc/visible_text.h"
 #include "pc/pc.h"
 #include "pc/terminal/teletype.h"
 #include "pc/window/cell_painter.h"

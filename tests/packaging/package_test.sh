@@ -19,6 +19,7 @@ version=$(sed -n 's/^project(morz VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMake
 cmake --install "$build" --prefix "$work/usr" >/dev/null
 want="usr/bin/morz
 usr/bin/morz-callsigns
+usr/bin/morz-progress
 usr/share/applications/morz.desktop
 usr/share/icons/hicolor/scalable/apps/morz.svg
 usr/share/doc/morz/README.md
@@ -26,6 +27,7 @@ usr/share/doc/morz/copyright
 usr/share/doc/morz/changelog.gz
 usr/share/doc/morz/doc/timing.md
 usr/share/man/man1/morz-callsigns.1.gz
+usr/share/man/man1/morz-progress.1.gz
 usr/share/man/man1/morz.1.gz"
 got=$(cd "$work" && find usr -type f | sort)
 for f in $want; do grep -qx "$f" <<<"$got" || fail "not installed: $f (installed: $got)"; done

@@ -2,7 +2,7 @@
 // it is.
 #include <gtest/gtest.h>
 
-#include "pc/host/visible_text.h"
+#include "pc/visible_text.h"
 
 TEST(VisibleText, ControlBytesAndBrokenUtf8AreWrittenOut) {
     struct Case {

@@ -1,4 +1,4 @@
-#include "pc/host/visible_text.h"
+#include "pc/visible_text.h"
 
 #include <cstdint>
 #include <cstdio>

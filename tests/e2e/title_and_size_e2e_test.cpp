@@ -54,40 +54,37 @@ std::string trainer_line(const std::string& env) {
 TEST(EndToEnd, TitleNamesTheDocumentAndComesBackAtEveryEnd) {
     if (std::string why = why_not_run(); !why.empty()) GTEST_SKIP() << "skipped: " << why;
     const std::string tmux_term = "set -g default-terminal tmux-256color\n";
-    {
-        // No output could be opened: the title says so. Save As renames; quitting restores.
-        TmuxSession t(80, 25, trainer_line("MORZ_AUDIO=wav:/nonexistent/x.wav"), tmux_term);
-        t.tmux("select-pane -t t -T BEFORE");
-        ASSERT_TRUE(wait_title(t, "morz: UNTITLED.TXT (no sound)", 15)) << title(t);
-        t.keys_one_by_one("F1 Down Down Enter n e w Enter");
-        EXPECT_TRUE(wait_title(t, "morz: NEW.TXT (no sound)")) << title(t);
-        ASSERT_TRUE(t.wait_for([](const std::string& s) { return s.find("MOR trainer") == std::string::npos; }))
-            << t.capture();
-        t.keys_one_by_one("F1 F10");
-        ASSERT_TRUE(t.wait_exit(10)) << t.capture();
-        EXPECT_EQ(title(t), "BEFORE");
-    }
-    {
-        // Silent by choice: no note. Killed outright: the guardian puts the title back.
-        TmuxSession t(80, 25, trainer_line("MORZ_AUDIO=none"), tmux_term);
-        t.tmux("select-pane -t t -T BEFORE");
-        ASSERT_TRUE(wait_title(t, "morz: UNTITLED.TXT", 15)) << title(t);
-        pid_t pid = trainer_pid(t);
-        ASSERT_GT(pid, 0);
-        kill(pid, SIGKILL);
-        ASSERT_TRUE(t.wait_exit(10)) << t.capture();
-        EXPECT_EQ(title(t), "BEFORE");
-    }
-    {
-        // A terminal type without a title capability.
-        TmuxSession t(80, 25, trainer_line("TERM=screen MORZ_AUDIO=none"), tmux_term);
-        t.tmux("select-pane -t t -T BEFORE");
-        ASSERT_TRUE(t.wait_shows("UNTITLED.TXT", 15)) << t.capture();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_EQ(title(t), "BEFORE");
-        t.keys_one_by_one("F1 F10");
-        ASSERT_TRUE(t.wait_exit(10)) << t.capture();
-    }
+    // Three trainers at once (nothing here depends on timing): no output could be opened; silent
+    // by choice, then killed outright; a terminal type without a title capability.
+    TmuxSession failed(80, 25, trainer_line("MORZ_AUDIO=wav:/nonexistent/x.wav"), tmux_term);
+    TmuxSession killed(80, 25, trainer_line("MORZ_AUDIO=none"), tmux_term);
+    TmuxSession untitled(80, 25, trainer_line("TERM=screen MORZ_AUDIO=none"), tmux_term);
+    for (TmuxSession* t : {&failed, &killed, &untitled}) t->tmux("select-pane -t t -T BEFORE");
+
+    // The title says there is no sound; Save As renames; quitting restores.
+    ASSERT_TRUE(wait_title(failed, "morz: UNTITLED.TXT (no sound)", 15)) << title(failed);
+    failed.keys_one_by_one("F1 Down Down Enter n e w Enter");
+    EXPECT_TRUE(wait_title(failed, "morz: NEW.TXT (no sound)")) << title(failed);
+    ASSERT_TRUE(failed.wait_for([](const std::string& s) { return s.find("MOR trainer") == std::string::npos; }))
+        << failed.capture();
+    failed.keys_one_by_one("F1 F10");
+    ASSERT_TRUE(failed.wait_exit(10)) << failed.capture();
+    EXPECT_EQ(title(failed), "BEFORE");
+
+    // No note when silent by choice; after SIGKILL the guardian puts the title back.
+    ASSERT_TRUE(wait_title(killed, "morz: UNTITLED.TXT", 15)) << title(killed);
+    pid_t pid = trainer_pid(killed);
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGKILL);
+    ASSERT_TRUE(killed.wait_exit(10)) << killed.capture();
+    EXPECT_EQ(title(killed), "BEFORE");
+
+    // Nothing is sent to a terminal without a title capability.
+    ASSERT_TRUE(untitled.wait_shows("UNTITLED.TXT", 15)) << untitled.capture();
+    EXPECT_EQ(title(untitled), "BEFORE");
+    untitled.keys_one_by_one("F1 F10");
+    ASSERT_TRUE(untitled.wait_exit(10)) << untitled.capture();
+    EXPECT_EQ(title(untitled), "BEFORE");
 }
 
 TEST(EndToEnd, FirstStartIn80x24AsksForTheRowItNeeds) {

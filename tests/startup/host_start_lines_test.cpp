@@ -85,3 +85,13 @@ TEST(HostStartLines, BadFilenameShowsControlBytesAsEscapes) {
     EXPECT_EQ(lines.back(), " 2");
     EXPECT_EQ(out.find('\033'), std::string::npos);
 }
+
+// The machine's own start-up line about a WAV file it cannot write shows the path's control
+// bytes as escapes too.
+TEST(HostStartLines, WavPathShowsControlBytesAsEscapes) {
+    if (access(MORZ_BINARY, X_OK) != 0) GTEST_SKIP() << "skipped: the trainer is not built at " << MORZ_BINARY;
+    std::string out = shell_output(std::string("MORZ_AUDIO=\"wav:/nonexistent/$(printf '\\033[2J\\033]0;X\\007')x.wav\" ") +
+                                   MORZ_BINARY + " -? </dev/null 2>&1");
+    EXPECT_NE(out.find("Cannot write the sound to /nonexistent/\\x1b[2J\\x1b]0;X\\x07x.wav"), std::string::npos) << out;
+    EXPECT_EQ(out.find('\033'), std::string::npos);
+}

@@ -12,23 +12,8 @@
 
 #include "tests/support/tmux_session.h"
 
-namespace {
-
-std::string why_not_run() {
-    std::string why = tmux_problem();
-    if (why.empty() && access(MORZ_BINARY, X_OK) != 0) why = std::string("the trainer is not built at ") + MORZ_BINARY;
-    return why;
-}
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-    return s;
-}
-
-}  // namespace
-
 TEST(EndToEnd, RefusedCommandLinesEndWithStatusTwo) {
-    if (std::string why = why_not_run(); !why.empty()) GTEST_SKIP() << "skipped: " << why;
+    if (std::string why = tmux_trainer_problem(); !why.empty()) GTEST_SKIP() << "skipped: " << why;
     struct Case {
         const char* args;
         const char* err;    // what standard error begins with, or "" for nothing there
@@ -56,7 +41,7 @@ TEST(EndToEnd, RefusedCommandLinesEndWithStatusTwo) {
 }
 
 TEST(EndToEnd, RefusedEnvironmentValueLeavesTheScreenAlone) {
-    if (std::string why = why_not_run(); !why.empty()) GTEST_SKIP() << "skipped: " << why;
+    if (std::string why = tmux_trainer_problem(); !why.empty()) GTEST_SKIP() << "skipped: " << why;
     for (const char* setting : {"MORZ_SOUNDBOARD=sb16:270", "MORZ_SOUNDBOARD=adlib:240", "MORZ_XMS=bogus",
                                 "MORZ_ROWS=24", "MORZ_PRINTER=lpr", "MORZ_AUDIO=pulse"}) {
         SCOPED_TRACE(setting);
@@ -76,7 +61,7 @@ TEST(EndToEnd, RefusedEnvironmentValueLeavesTheScreenAlone) {
 // The name carries a title sequence and a screen clear: both show as text, the banner above
 // stays, and the pane keeps its title.
 TEST(EndToEnd, ControlBytesOfABadNameShowAsEscapes) {
-    if (std::string why = why_not_run(); !why.empty()) GTEST_SKIP() << "skipped: " << why;
+    if (std::string why = tmux_trainer_problem(); !why.empty()) GTEST_SKIP() << "skipped: " << why;
     char tmpl[] = "/tmp/morz-name-XXXXXX";
     std::string script = std::string(mkdtemp(tmpl)) + "/run.sh";
     std::ofstream(script) << "MORZ_AUDIO=none " << MORZ_BINARY

@@ -10,9 +10,7 @@
 #include "tests/support/tmux_session.h"
 
 TEST(EndToEnd, SaveAsDeclinedOverwriteKeepsTheNameBefore) {
-    std::string why = tmux_problem();
-    if (why.empty() && access(MORZ_BINARY, X_OK) != 0) why = std::string("the trainer is not built at ") + MORZ_BINARY;
-    if (!why.empty()) GTEST_SKIP() << "skipped: " << why;
+    if (std::string why = tmux_trainer_problem(); !why.empty()) GTEST_SKIP() << "skipped: " << why;
     TmuxSession t(80, 25, "cd @DIR@ && echo OTHER > OLD.TXT && MORZ_AUDIO=none " + std::string(MORZ_BINARY));
     ASSERT_TRUE(t.wait_shows("UNTITLED.TXT", 15)) << t.capture();
     t.keys_one_by_one("F1 Down Down Enter o l d Enter");

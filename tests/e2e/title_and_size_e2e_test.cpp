@@ -16,17 +16,6 @@
 
 namespace {
 
-std::string why_not_run() {
-    std::string why = tmux_problem();
-    if (why.empty() && access(MORZ_BINARY, X_OK) != 0) why = std::string("the trainer is not built at ") + MORZ_BINARY;
-    return why;
-}
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-    return s;
-}
-
 std::string title(TmuxSession& t) { return trimmed(t.tmux("display -p -t t '#{pane_title}'")); }
 
 bool wait_title(TmuxSession& t, const std::string& want, int seconds = 10) {
@@ -52,7 +41,7 @@ std::string trainer_line(const std::string& env) {
 }  // namespace
 
 TEST(EndToEnd, TitleNamesTheDocumentAndComesBackAtEveryEnd) {
-    if (std::string why = why_not_run(); !why.empty()) GTEST_SKIP() << "skipped: " << why;
+    if (std::string why = tmux_trainer_problem(); !why.empty()) GTEST_SKIP() << "skipped: " << why;
     const std::string tmux_term = "set -g default-terminal tmux-256color\n";
     // Three trainers at once (nothing here depends on timing): no output could be opened; silent
     // by choice, then killed outright; a terminal type without a title capability.
@@ -88,7 +77,7 @@ TEST(EndToEnd, TitleNamesTheDocumentAndComesBackAtEveryEnd) {
 }
 
 TEST(EndToEnd, FirstStartIn80x24AsksForTheRowItNeeds) {
-    if (std::string why = why_not_run(); !why.empty()) GTEST_SKIP() << "skipped: " << why;
+    if (std::string why = tmux_trainer_problem(); !why.empty()) GTEST_SKIP() << "skipped: " << why;
     {
         TmuxSession t(80, 24, trainer_line("MORZ_AUDIO=none"));
         std::string out = t.dir() + "/pane-output";

@@ -128,7 +128,7 @@ bool HostPrinter::send_job(const std::vector<uint8_t>& job) {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);  // none of the trainer's files
 #endif
-    // lp starts with no signal blocked and SIGINT, SIGPIPE at their defaults, whatever the
+    // lp starts with no signal blocked and SIGINT, SIGPIPE, SIGXFSZ at their defaults, whatever the
     // trainer has set for itself.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -137,6 +137,7 @@ bool HostPrinter::send_job(const std::vector<uint8_t>& job) {
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);

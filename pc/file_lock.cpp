@@ -25,7 +25,7 @@ Lock g_lock;
 
 bool is_scratch_of(const char* entry, const std::string& base) {
     size_t n = std::strlen(entry);
-    if (n != base.size() + 9 || entry[0] != '.' || std::strncmp(entry + 1, base.c_str(), base.size()) != 0) return false;
+    if (n != base.size() + 8 || entry[0] != '.' || std::strncmp(entry + 1, base.c_str(), base.size()) != 0) return false;
     return entry[base.size() + 1] == '.';
 }
 }  // namespace

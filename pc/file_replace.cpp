@@ -310,6 +310,14 @@ int close_replacement(File* f) {
     return ok ? 0 : -1;
 }
 
+void file_discard(File* f) {
+    if (!f) return;
+    FileFault fault = file_fault();
+    f->failed = true;
+    close_replacement(f);
+    set_fault(fault);
+}
+
 void file_replacement_cleanup_from_signal() {
     if (g_scratch_set.exchange(false)) unlink(g_scratch);
 }

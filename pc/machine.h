@@ -80,6 +80,11 @@ public:
     void set_end_hook(void (*hook)()) { end_hook_ = hook; }
     bool has_end_hook() const { return end_hook_ != nullptr; }
     void serve_end();
+    // A program started again on the same machine (tests) begins with no end request.
+    void cancel_end() {
+        end_signal_.store(0);
+        end_served_ = false;
+    }
 
     // BIOS time-of-day count (ticks since local midnight) at the emulated time t.
     uint32_t bios_ticks_at(uint64_t t_ns);

@@ -63,6 +63,8 @@ File* file_open_own(const char* name, const char* mode);
 // cannot is written in place: the room for the whole text is taken first, and a write that
 // still fails puts the old bytes back.
 File* file_open_replacement(const char* name, const char* mode = "w");
+// Closes a replacement without putting its text in the file's place.
+void file_discard(File* f);
 // A copy of the file name under copy, byte for byte, with name's permissions: copy is replaced
 // as file_open_replacement replaces a file, except that a symbolic link at copy is never
 // followed (the link itself is replaced). 0 when the copy is complete; name missing is -1.

@@ -1,5 +1,7 @@
 #include "pc/host/host_printer.h"
 
+#include "pc/dos_file.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -58,7 +60,10 @@ uint8_t HostPrinter::status() {
     if (mode_ == Mode::none) return OFF_LINE;
     if (failed_.exchange(false)) return IO_ERROR;
     if (mode_ == Mode::file && fd_ < 0) {
-        fd_ = open(target_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        // Another user's link at the file's name leads nowhere, as for the document.
+        std::string file;
+        if (!own_target(target_, file)) return IO_ERROR;
+        fd_ = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0666);
         if (fd_ < 0) return IO_ERROR;
     }
     return READY;

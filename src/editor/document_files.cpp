@@ -123,14 +123,19 @@ int16_t document_save() {
     bool over_loaded = document_file.loaded_in_part && same;
     // Another program wrote the file since it was loaded or saved here: its version is kept.
     bool changed = same && !(pc::file_stamp(name) == document_file.stamp);
+    // The file is to be replaced before anything is kept: a file that cannot be leaves the
+    // backup as it was too.
+    pc::File* f = pc::file_open_replacement(name);
+    if (!f) return save_failed(pc::file_fault());
     if (over_loaded || changed) {
         char backup[40];
         backup_name(name, backup, sizeof backup);
-        if (pc::file_copy(name, backup) != 0 && pc::file_fault() != pc::FileFault::missing)
-            return save_failed(pc::file_fault());
+        if (pc::file_copy(name, backup) != 0 && pc::file_fault() != pc::FileFault::missing) {
+            pc::FileFault fault = pc::file_fault();
+            pc::file_discard(f);
+            return save_failed(fault);
+        }
     }
-    pc::File* f = pc::file_open_replacement(name);
-    if (!f) return save_failed(pc::file_fault());
     screen_put_text(status_row(), SAVE_LABEL_COLUMN, "F3:Save", ATTR_NORMAL);
     bool written = write_document(f);
     // A write that failed makes the close fail: the old file stays.

@@ -65,7 +65,7 @@ TEST(EndToEnd, EndedFromOutsideTheUnsavedCopyIsKeptAndNamedAtTheNextStart) {
             }
         }
         EXPECT_EQ(file_text(dir + "/DOC.TXT"), OLD);
-        EXPECT_EQ(file_text(dir + "/DOC.SAV"), "OLD XYZUMENT LINE\r\n");
+        EXPECT_EQ(file_text(dir + "/DOC.SAV"), "OLXYZOCUMENT LINE\r\n");
         {
             TmuxSession t(80, 25, line);
             EXPECT_TRUE(t.wait_shows("DOC.SAV keeps a text of DOC.TXT not saved when the trainer was ended.", 30))

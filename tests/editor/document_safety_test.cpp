@@ -116,10 +116,14 @@ TEST_F(DocumentSafety, ADocumentLinkIsFollowedOnlyWhenItAndItsFileAreTrusted) {
         ASSERT_EQ(lchown(path("DOC.TXT").c_str(), c.link_owner, c.link_owner), 0);
         edit();
         EXPECT_EQ(stored(0).substr(0, 8), c.followed ? "OLNEWEXT" : "  NEW   ");
-        if (!c.followed) EXPECT_EQ(status_text(58, 20), "Link owner: not read");
+        if (!c.followed) {
+            EXPECT_EQ(status_text(58, 20), "Link owner: not read");
+        }
         EXPECT_EQ(document_save(), c.followed ? 0 : -1);
         EXPECT_EQ(m.read_file("profile"), c.followed ? SAVED : OLD);
-        if (!c.followed) EXPECT_EQ(status_text(58, 21), "Not saved! Link owner");
+        if (!c.followed) {
+            EXPECT_EQ(status_text(58, 21), "Not saved! Link owner");
+        }
         EXPECT_EQ(names(), (std::vector<std::string>{"DOC.TXT", "profile"}));
     }
 }
@@ -259,7 +263,9 @@ TEST_F(DocumentSafety, AnEndFromOutsideKeepsTheUnsavedTextBesideTheDocument) {
         }
         EXPECT_EQ(m.read_file("DOC.TXT"), OLD);
         const char* kept = c.sav_exists ? "DOC.SA1" : "DOC.SAV";
-        if (c.sav_exists) EXPECT_EQ(m.read_file("DOC.SAV"), "MINE\r\n");
+        if (c.sav_exists) {
+            EXPECT_EQ(m.read_file("DOC.SAV"), "MINE\r\n");
+        }
         if (c.typed) {
             EXPECT_EQ(m.read_file(kept), SAVED);
             struct stat st {};

@@ -1,7 +1,7 @@
 // End to end with files a careless or hostile user leaves beside the trainer: a FIFO under
 // every name the trainer reads, a binary file, 20,000 lines, long lines and NULs, a document
 // reached through a symbolic link, a read-only document, a locked directory, a full disk (also
-// with the directory locked), a backup link another user planted, and a Text Out file that
+// with the directory locked), a file size limit, a backup link another user planted, and a Text Out file that
 // Scranble order can find no word in. Each gives a clear line or the usual behaviour, the
 // trainer keeps answering its keys, and nothing is lost. Skips with the reason
 // when tmux cannot be used (and a case when the machine does not allow what it needs).
@@ -179,6 +179,13 @@ const Case CASES[] = {
          EXPECT_EQ(file_text(d + "/DOC.TXT"), hundred_lines());
          EXPECT_EQ(names_in(d), "DOC.TXT FILLER ");
      }},
+    {"a file size limit", [](const std::string& d) {
+         write(d + "/DOC.TXT", hundred_lines());
+         return std::string();
+     }, "prlimit --fsize=4000 ", {}, "Q R Z F2 F2 F3", {"Not saved! Disk full"}, [](const std::string& d) {
+         EXPECT_EQ(file_text(d + "/DOC.TXT"), hundred_lines());
+         EXPECT_EQ(names_in(d), "DOC.TXT ");
+     }},
     {"Scranble order on a file of no reachable word", [](const std::string& d) {
          write(d + "/CQ.TXT", "\r\n\r\nCQ CQ DE TEST\r\n");
          return std::string();
@@ -200,7 +207,8 @@ TEST(EndToEnd, HostileFilesLoseNothingAndKeepTheTrainerAnswering) {
             std::printf("[ SKIPPED  ] case \"%s\": %s\n", c.name, cannot.c_str());
             continue;
         }
-        std::string run_as = geteuid() == 0 ? c.run_as : "";  // an ordinary user is one already
+        // An ordinary user is one already; a limit applies to anyone.
+        std::string run_as = geteuid() == 0 || std::string(c.run_as).rfind("prlimit", 0) == 0 ? c.run_as : "";
         TmuxSession t(80, 25, "cd " + where.dir + " && MORZ_AUDIO=none " + run_as + MORZ_BINARY + " doc");
         ASSERT_TRUE(t.wait_shows("DOC.TXT", 30)) << t.capture();
         for (const std::string& text : c.first) EXPECT_TRUE(t.wait_shows(text, 10)) << t.capture();

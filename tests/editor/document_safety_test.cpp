@@ -8,7 +8,9 @@
 #include <sys/acl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <grp.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -356,6 +358,34 @@ TEST_F(DocumentSafety, TheACLAndExtendedAttributesStay) {
         EXPECT_EQ(getxattr(path("DOC.TXT").c_str(), "user.origin", value, sizeof value), 8);
         EXPECT_STREQ(value, "lesson 4");
     }
+}
+
+// Another user's file that everyone may write, saved by a user of another group: the new file
+// is his and of his group, which gets no rights (it had none on the old file); others keep theirs.
+TEST_F(DocumentSafety, AGroupThatCannotBeKeptGainsNothing) {
+    NEED_ROOT();
+    constexpr uid_t USER = 65534;
+    m.write_file("DOC.TXT", OLD);
+    ASSERT_EQ(chown(path("DOC.TXT").c_str(), OTHER, OTHER), 0);
+    ASSERT_EQ(chmod(path("DOC.TXT").c_str(), 0666), 0);
+    ASSERT_EQ(chown(m.files_dir().c_str(), USER, USER), 0);
+    edit();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(USER) != 0 || setuid(USER) != 0) _exit(3);
+        _exit(document_save() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    chown(m.files_dir().c_str(), 0, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(path("DOC.TXT").c_str(), &st), 0);
+    EXPECT_EQ(m.read_file("DOC.TXT"), SAVED);
+    EXPECT_EQ(st.st_gid, USER);
+    EXPECT_EQ(st.st_mode & 0777, 0606u);
 }
 
 }  // namespace

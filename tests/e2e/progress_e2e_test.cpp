@@ -19,15 +19,19 @@ std::string shown_result(const std::string& screen) {
     return std::regex_search(top, m, std::regex("E[0-9]+/[0-9]+")) ? m.str() : "";
 }
 
-// One test of the series: a few groups copied once they are sent, Esc ends the sending, Esc
+// One test of the series: a few groups copied once they are sent, Esc ends the sending (again
+// until it does: during the preamble, which a loaded machine may stretch, Esc does nothing), Esc
 // shows the result; returns it.
 std::string copy_a_test(TmuxSession& t) {
     EXPECT_TRUE(t.wait_shows("Esc: Abort Trainer", 20)) << t.capture();
     sleep(8);  // the preamble (about six seconds at 200) and the first groups
     t.keys_one_by_one("A B C D E F G H I J K L M N O P Q", 40);
-    t.keys("Escape");
-    EXPECT_TRUE(t.wait_shows("Tab:Cont Esc:Pause", 30)) << t.capture();
-    t.keys("Escape");
+    for (int i = 0; i < 20 && t.capture().find("Tab:Cont") == std::string::npos; ++i) {
+        t.keys("Escape");
+        t.wait_shows("Tab:Cont", 3);
+    }
+    EXPECT_TRUE(t.wait_shows("Tab:Cont", 10)) << t.capture();
+    if (t.capture().find("Tab:Cont Esc:End") == std::string::npos) t.keys("Escape");
     EXPECT_TRUE(t.wait_shows("Tab:Cont Esc:End", 10)) << t.capture();
     return shown_result(t.capture());
 }

@@ -32,19 +32,6 @@ struct Period {
     int best_speed = -1;
 };
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 // Colour escapes, or nothing.
 struct Paint {
     bool on;
@@ -63,11 +50,7 @@ std::string pad(const std::string& s, size_t width) {
 
 }  // namespace
 
-std::string char_text(uint8_t ch) {
-    std::string out;
-    append_utf8(out, ch < 0x20 || ch == 0x7F ? char32_t(0xFFFD) : pc::kCp437[ch]);
-    return out;
-}
+std::string char_text(uint8_t ch) { return pc::cp437_utf8(ch); }
 
 std::string percent(double rate) {
     char text[32];

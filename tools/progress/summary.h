@@ -53,7 +53,8 @@ Summary summarise(const TrainingRecord& record, double max_errors);
 // The summary as text for a terminal, with colour when asked.
 void print_summary(std::FILE* out, const Summary& summary, const TrainingRecord& record, bool colour);
 
-// A sent or copied character as UTF-8 (the document's bytes are code page 437).
+// A sent or copied character as UTF-8, as the screen shows it (the document's bytes are code
+// page 437).
 std::string char_text(uint8_t ch);
 // "12.5 %"
 std::string percent(double rate);

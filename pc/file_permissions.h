@@ -7,8 +7,9 @@
 namespace pc {
 
 // Gives the file at to_fd the owner, group, mode, ACL and extended attributes of the file at
-// from_fd (whose status is from), as far as the user may. A group that cannot be kept gets no
-// rights, so that no group gains what it did not have.
+// from_fd (whose status is from; -1 when it cannot be opened: then owner and mode only), as far
+// as the user may. A group that cannot be kept gets no rights, so that no group gains what it
+// did not have.
 void copy_permissions(int from_fd, const std::string& from_path, const struct stat& from, int to_fd,
                       const std::string& to_path);
 

@@ -186,6 +186,8 @@ File* open_replacement(const char* name, const char* mode, const Plan& plan) {
         struct stat from_st {};
         if (from_fd >= 0 && fstat(from_fd, &from_st) == 0 && S_ISREG(from_st.st_mode)) {
             copy_permissions(from_fd, from, from_st, fd, scratch);
+        } else if (from == target && exists && !is_link) {
+            copy_permissions(-1, target, st, fd, scratch);  // a file the user may write but not read
         } else {
             mode_t mask = umask(0);
             umask(mask);

@@ -40,7 +40,7 @@ std::string visible(std::string_view text, bool keep_lines) {
             continue;
         }
         char esc[5];
-        std::snprintf(esc, sizeof esc, "\\x%02x", c);
+        std::snprintf(esc, sizeof esc, "\\x%02X", c);
         out += esc;
         ++i;
     }

@@ -5,6 +5,7 @@
 #pragma once
 #include <memory>
 
+#include "pc/host/end_watch.h"
 #include "pc/host/environment.h"
 #include "pc/host/front_end.h"
 #include "pc/host/guardian.h"
@@ -22,9 +23,13 @@ private:
     struct EnvironmentChecked {
         EnvironmentChecked() { check_environment(); }
     } environment_checked_;
-    // Then the guardian forks, before the machine's threads start.
+    // Then the guardian forks before the machine's threads start, and they start with the
+    // ending signals blocked.
     struct Guardian {
-        Guardian() { start_guardian(); }
+        Guardian() {
+            start_guardian();
+            block_end_signals();
+        }
     } guardian_;
     HostMachine machine_;
     std::unique_ptr<FrontEnd> front_end_;

@@ -71,7 +71,7 @@ TEST(EndToEnd, ControlBytesOfABadNameShowAsEscapes) {
     std::system(("rm -rf " + script.substr(0, script.rfind('/'))).c_str());
     EXPECT_EQ(trimmed(t.file("status")), "2");
     std::string screen = t.capture();
-    EXPECT_NE(screen.find("Bad filename: \\x1b]2;HIJACKED\\x07\\x1b[2J."), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Bad filename: \\x1B]2;HIJACKED\\x07\\x1B[2J."), std::string::npos) << screen;
     EXPECT_NE(screen.find("MOR Trainer Ver 1.21"), std::string::npos) << "the name cleared the screen:\n" << screen;
     EXPECT_EQ(t.tmux("display -p -t t '#{pane_title}'").find("HIJACKED"), std::string::npos);
 }

@@ -10,14 +10,14 @@ TEST(VisibleText, ControlBytesAndBrokenUtf8AreWrittenOut) {
     };
     const Case cases[] = {
         {"QA1XYZ.TXT", "QA1XYZ.TXT", "QA1XYZ.TXT"},
-        {"\033]0;X\007\033[2J.", "\\x1b]0;X\\x07\\x1b[2J.", "\\x1b]0;X\\x07\\x1b[2J."},
-        {"a\nb\tc\r", "a\\x0ab\\x09c\\x0d", "a\nb\tc\\x0d"},
-        {"\x7f", "\\x7f", "\\x7f"},
+        {"\033]0;X\007\033[2J.", "\\x1B]0;X\\x07\\x1B[2J.", "\\x1B]0;X\\x07\\x1B[2J."},
+        {"a\nb\tc\r", "a\\x0Ab\\x09c\\x0D", "a\nb\tc\\x0D"},
+        {"\x7f", "\\x7F", "\\x7F"},
         {"\xc3\xbc\xe2\x94\x82", "\xc3\xbc\xe2\x94\x82", "\xc3\xbc\xe2\x94\x82"},  // ü and a box line
-        {"\xc2\x9b" "2J", "\\xc2\\x9b2J", "\\xc2\\x9b2J"},                        // CSI as a C1 control
-        {"\x9b" "2J", "\\x9b2J", "\\x9b2J"},                                      // CSI as a lone byte
-        {"\xe2\x94", "\\xe2\\x94", "\\xe2\\x94"},                                 // cut short
-        {"\xc0\xaf", "\\xc0\\xaf", "\\xc0\\xaf"},                                 // over-long
+        {"\xc2\x9b" "2J", "\\xC2\\x9B2J", "\\xC2\\x9B2J"},                        // CSI as a C1 control
+        {"\x9b" "2J", "\\x9B2J", "\\x9B2J"},                                      // CSI as a lone byte
+        {"\xe2\x94", "\\xE2\\x94", "\\xE2\\x94"},                                 // cut short
+        {"\xc0\xaf", "\\xC0\\xAF", "\\xC0\\xAF"},                                 // over-long
         {std::string("a\0b", 3), "a\\x00b", "a\\x00b"},
     };
     for (const Case& c : cases) {

@@ -70,7 +70,7 @@ TEST(HostStartLines, RefusedEnvironmentValueIsOneLineAndStatusTwo) {
     // The value's control bytes do not reach the terminal.
     std::string err = shell_output(std::string("MORZ_XMS=\"$(printf 'x\\033]0;T\\007\\nz')\" ") + MORZ_BINARY +
                                    " 2>&1 >/dev/null </dev/null");
-    EXPECT_EQ(err, "morz: MORZ_XMS=\"x\\x1b]0;T\\x07\\x0az\" is not one of: on, off, refuse\n");
+    EXPECT_EQ(err, "morz: MORZ_XMS=\"x\\x1B]0;T\\x07\\x0Az\" is not one of: on, off, refuse\n");
 }
 
 // A file name is shown as the user gave it, but its control bytes as visible escapes: the
@@ -81,7 +81,7 @@ TEST(HostStartLines, BadFilenameShowsControlBytesAsEscapes) {
                                    " \"$(printf '\\033]0;X\\007\\033[2J.')\" </dev/null 2>&1; echo \" $?\"");
     auto lines = text_lines(out);
     ASSERT_GE(lines.size(), 5u) << out;
-    EXPECT_EQ(lines[4], "Bad filename: \\x1b]0;X\\x07\\x1b[2J.");
+    EXPECT_EQ(lines[4], "Bad filename: \\x1B]0;X\\x07\\x1B[2J.");
     EXPECT_EQ(lines.back(), " 2");
     EXPECT_EQ(out.find('\033'), std::string::npos);
 }
@@ -92,6 +92,6 @@ TEST(HostStartLines, WavPathShowsControlBytesAsEscapes) {
     if (access(MORZ_BINARY, X_OK) != 0) GTEST_SKIP() << "skipped: the trainer is not built at " << MORZ_BINARY;
     std::string out = shell_output(std::string("MORZ_AUDIO=\"wav:/nonexistent/$(printf '\\033[2J\\033]0;X\\007')x.wav\" ") +
                                    MORZ_BINARY + " -? </dev/null 2>&1");
-    EXPECT_NE(out.find("Cannot write the sound to /nonexistent/\\x1b[2J\\x1b]0;X\\x07x.wav"), std::string::npos) << out;
+    EXPECT_NE(out.find("Cannot write the sound to /nonexistent/\\x1B[2J\\x1B]0;X\\x07x.wav"), std::string::npos) << out;
     EXPECT_EQ(out.find('\033'), std::string::npos);
 }

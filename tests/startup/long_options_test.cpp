@@ -72,7 +72,7 @@ TEST(LongOptions, AnyOtherDoubleDashWordIsAnUnknownOption) {
         const char* shown;
     };
     for (const Case& c : {Case{"--helo", "--helo"}, {"--Help", "--Help"}, {"--HELP", "--HELP"}, {"qa1 --", "--"},
-                          {"--help=x", "--help=x"}, {"--helo --help", "--helo"}, {"'--x\033[2J'", "--x\\x1b[2J"}}) {
+                          {"--help=x", "--help=x"}, {"--helo --help", "--helo"}, {"'--x\033[2J'", "--x\\x1B[2J"}}) {
         Outcome r = run(c.args);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_EQ(r.out, "") << c.args;

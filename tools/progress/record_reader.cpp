@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unordered_set>
 
-#include "pc/visible_text.h"
 #include "src/editor/check_positions.h"
 #include "tools/progress/copy_document.h"
 #include "tools/progress/document_file.h"
@@ -47,7 +46,19 @@ void expand(const std::string& path, std::vector<std::string>& out, std::FILE* e
 
 }  // namespace
 
-std::string shown_name(const std::string& name) { return pc::visible_text(name); }
+std::string shown_name(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02X", c);
+            out += esc;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
 
 int read_training_record(const std::vector<std::string>& paths, const Selection& selection, TrainingRecord& record,
                          std::FILE* errors) {

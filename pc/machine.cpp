@@ -10,11 +10,11 @@ Machine* Machine::current = nullptr;
 
 void install(Machine* m) { Machine::current = m; }
 
-XmsMode xms_mode_from_env(const char* value) {
-    if (value == nullptr) return XmsMode::on;
+std::optional<XmsMode> xms_mode_from_env(const char* value) {
+    if (value == nullptr || std::strcmp(value, "on") == 0) return XmsMode::on;
     if (std::strcmp(value, "off") == 0) return XmsMode::off;
     if (std::strcmp(value, "refuse") == 0) return XmsMode::refuse;
-    return XmsMode::on;
+    return std::nullopt;
 }
 
 namespace {
@@ -37,6 +37,21 @@ Machine::Machine(const MachineConfig& config)
 
 Machine::~Machine() {
     if (current == this) current = nullptr;
+}
+
+void Machine::request_end(int sig) {
+    int none = 0;
+    end_signal_.compare_exchange_strong(none, sig);
+    keyboard_.wake();
+}
+
+// The hook runs once; its own waits and idles (a save shows on the screen) do not start it again.
+void Machine::serve_end() {
+    int sig = end_signal_.load();
+    if (sig == 0 || end_served_) return;
+    end_served_ = true;
+    if (end_hook_) end_hook_();
+    end_by_host(sig);
 }
 
 uint32_t Machine::bios_ticks_at(uint64_t t_ns) {
@@ -96,7 +111,9 @@ void Machine::int86(uint8_t vector, Regs& r) {
     bus_cycle();
     switch (vector) {
     case 0x10: return video_bios(r);
-    case 0x16: return int16_keyboard(r);
+    case 0x16:
+        serve_end();
+        return int16_keyboard(r);
     case 0x17: return int17_printer(r);
     case 0x1A:
         if (r.ah == 0x00) {
@@ -147,7 +164,10 @@ void Machine::int16_keyboard(Regs& r) {
     switch (r.ah) {
     case 0x00:
     case 0x10:
-        while (!keyboard_.pop(word)) wait_for_key();
+        while (!keyboard_.pop(word)) {
+            wait_for_key();
+            serve_end();
+        }
         r.ax = word;
         break;
     case 0x01:
@@ -190,8 +210,12 @@ void Machine::int21_dos(Regs& r) {
             pending_scan_ = -1;
             break;
         }
+        serve_end();
         uint16_t word = 0;
-        while (!keyboard_.pop(word)) wait_for_key();
+        while (!keyboard_.pop(word)) {
+            wait_for_key();
+            serve_end();
+        }
         uint8_t ch = uint8_t(word);
         if (ch == 0 || ch == 0xE0) {
             pending_scan_ = word >> 8;
@@ -238,7 +262,15 @@ void Machine::int21_dos(Regs& r) {
 }
 
 void Machine::int2f_multiplex(Regs& r) {
-    if (r.ax == 0x4300) {
+    if (r.ax == 0x168E && r.dx == 0x0000) {
+        // Set the application title, as a multitasking host offers it: an ASCIZ string at
+        // ES:DI, at most 79 characters; AX = 1 when taken.
+        std::string title;
+        uint32_t at = far_linear(make_far(r.es, r.di));
+        for (uint32_t i = 0; i < 79 && *memory_.at(at + i) != 0; ++i) title += char(*memory_.at(at + i));
+        title_changed(title);
+        r.ax = 1;
+    } else if (r.ax == 0x4300) {
         r.al = xms_.installed() ? 0x80 : 0x00;
     } else if (r.ax == 0x4310 && xms_.installed()) {
         r.es = far_seg(kXmsEntry);

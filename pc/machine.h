@@ -1,8 +1,10 @@
 // The emulated PC: its devices, and the back ends a concrete machine supplies (clock, console,
 // files directory, key input, sound, exit). HostMachine runs over Linux; TestMachine is for tests.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pc/devices/conventional_memory.h"
@@ -25,8 +27,8 @@ struct MachineConfig {
     SoundCardConfig sound_card;     // the sound board on the bus (none unless asked for)
 };
 
-// Reads MORZ_XMS (unset or "on", "off", "refuse") into a config; an unknown value keeps "on".
-XmsMode xms_mode_from_env(const char* value);
+// MORZ_XMS: unset or "on", "off", "refuse"; nothing for any other value.
+std::optional<XmsMode> xms_mode_from_env(const char* value);
 
 class Machine {
 public:
@@ -50,6 +52,7 @@ public:
     virtual void sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) {
         (void)port; (void)value; (void)t_ns;
     }
+    virtual void title_changed(const std::string& title) { (void)title; }  // int 2Fh AX=168Eh
     virtual uint8_t printer_status() { return 0x90; }  // not busy, selected
     virtual void printer_byte(uint8_t c) { (void)c; }
 
@@ -72,12 +75,27 @@ public:
     bool break_ignored() const { return break_ignored_; }
     uint8_t port61() const { return port61_; }
 
+    // The host ends the program (a signal, from any thread): the program's hook runs at its
+    // next wait for a key or idle (serve_end), then end_by_host ends it.
+    void request_end(int sig);
+    bool end_requested() const { return end_signal_.load() != 0; }
+    void set_end_hook(void (*hook)()) { end_hook_ = hook; }
+    bool has_end_hook() const { return end_hook_ != nullptr; }
+    void serve_end();
+    // A program started again on the same machine (tests) begins with no end request.
+    void cancel_end() {
+        end_signal_.store(0);
+        end_served_ = false;
+    }
+
     // BIOS time-of-day count (ticks since local midnight) at the emulated time t.
     uint32_t bios_ticks_at(uint64_t t_ns);
 
     static Machine* current;  // the installed machine
 
 protected:
+    // Ends the program after the host's end request was served, as the signal would.
+    [[noreturn]] virtual void end_by_host(int sig) = 0;
     virtual void port_written(uint16_t port, uint8_t value) { (void)port; (void)value; }
     // int 10h; a machine may wrap it (the host terminal watches for whole-screen blanks).
     virtual void video_bios(Regs& r) { int10_video(r); }
@@ -102,6 +120,9 @@ private:
     uint32_t break_vector_;       // the vector int 23h has now
     uint16_t data_used_ = 0;
     int pending_scan_ = -1;       // second byte of an extended key read by int 21h 07h/08h
+    std::atomic<int> end_signal_{0};
+    void (*end_hook_)() = nullptr;
+    bool end_served_ = false;
 };
 
 // Installs a machine as the one the services go to (nullptr to remove it).

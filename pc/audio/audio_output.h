@@ -44,6 +44,9 @@ public:
     static constexpr uint64_t kSilentLagBudgetNs = 80000000;
 };
 
+// MORZ_AUDIO: true for unset, "auto", "none" and "wav:" with a path.
+bool audio_setting_valid(const char* morz_audio);
+
 std::unique_ptr<AudioOutput> open_audio_output(const char* morz_audio, const Clocks& clocks, Print print,
                                                Setup setup = {});
 

@@ -22,7 +22,8 @@ public:
     void clear();
     uint8_t shift_state();
     void set_live_shift(uint8_t flags);           // from now on shift_state() gives these
-    void wait_not_empty();                        // blocks until a key is waiting
+    void wait_not_empty();                        // blocks until a key is waiting, or a wake()
+    void wake();                                  // ends a wait_not_empty (from any thread)
     // Called on the pushing thread after each key taken in (the machine wakes to read it).
     void set_on_push(std::function<void()> fn);
 
@@ -35,6 +36,7 @@ private:
     uint8_t shift_ = 0;
     bool live_ = false;
     uint8_t live_shift_ = 0;
+    bool woken_ = false;
     std::function<void()> on_push_;
 };
 

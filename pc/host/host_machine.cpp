@@ -4,6 +4,7 @@
 #include "pc/audio/render_pacer.h"
 #include "pc/audio/renderer.h"
 #include "pc/host/host_printer.h"
+#include "pc/visible_text.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -47,10 +48,6 @@ HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
     t0_ns_ = monotonic_ns();
     pit().set_phase(Pit::clocks_at(midnight_ns_));
     // The audio device opens now: its start-up stall passes before the first tone.
-    SoundCardConfig card;
-    if (!sound_card_from_env(std::getenv("MORZ_SOUNDBOARD"), card))
-        notices_ += std::string("MORZ_SOUNDBOARD=") + std::getenv("MORZ_SOUNDBOARD") +
-                    " names no board: the sb16 at 220 is used.\n";
     FmChips chips = fm_chips_of(config.sound_card.kind);
     audio_ = audio::open_audio_output(
         std::getenv("MORZ_AUDIO"), {[this] { return host_ns(); }, [this] { return clock_.now(); }},
@@ -71,6 +68,9 @@ HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
     // next render.
     if (pacer_) keyboard().set_on_push([pacer = pacer_] { pacer->wake(); });
     at_exit([this] { keyboard().set_on_push({}); });
+    const char* audio_choice = std::getenv("MORZ_AUDIO");
+    if (audio_->describe() == "none" && !(audio_choice && std::string(audio_choice) == "none"))
+        title_note_ = "(no sound)";  // silent, though sound was asked for
     at_exit([this] { audio_.reset(); });
     // A print job still being collected goes to the spooler before the program ends.
     printer_ = std::make_unique<HostPrinter>(std::getenv("MORZ_PRINTER"), std::getenv("PATH"));
@@ -81,7 +81,7 @@ HostMachine::~HostMachine() = default;
 
 MachineConfig HostMachine::config_from_env() {
     MachineConfig c;
-    c.xms = xms_mode_from_env(std::getenv("MORZ_XMS"));
+    c.xms = xms_mode_from_env(std::getenv("MORZ_XMS")).value_or(XmsMode::on);
     sound_card_from_env(std::getenv("MORZ_SOUNDBOARD"), c.sound_card);
     return c;
 }
@@ -150,15 +150,33 @@ void HostMachine::console_write(const char* s, size_t n) {
 void HostMachine::write_console(const char* s, size_t n) {
     if (n == 0) return;
     if (front_end_) return front_end_->console_write(s, n);
-    std::fwrite(s, 1, n, stdout);
+    std::string lines = visible_lines(std::string_view(s, n));
+    std::fwrite(lines.data(), 1, lines.size(), stdout);
+    std::fflush(stdout);
+}
+
+void HostMachine::run_exit_hooks() {
+    for (auto it = exit_hooks_.rbegin(); it != exit_hooks_.rend(); ++it) (*it)();
+    exit_hooks_.clear();
     std::fflush(stdout);
 }
 
 void HostMachine::exit_program(int status) {
-    for (auto it = exit_hooks_.rbegin(); it != exit_hooks_.rend(); ++it) (*it)();
-    exit_hooks_.clear();
-    std::fflush(stdout);
+    run_exit_hooks();
     std::exit(status);
+}
+
+// What the program kept is on disk and the terminal is put back: the signal now takes its
+// default course, so that the shell sees the program ended by it.
+void HostMachine::end_by_host(int sig) {
+    run_exit_hooks();
+    std::signal(sig, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    raise(sig);
+    std::_Exit(128 + sig);
 }
 
 void HostMachine::wait_for_key() {
@@ -185,6 +203,24 @@ const char* HostMachine::env_get(const char* name) { return std::getenv(name); }
 
 void HostMachine::sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) {
     if (audio_) audio_->post(port, value, t_ns);
+}
+
+// The title the front end shows: the program's name, the title the program set, the note.
+void HostMachine::title_changed(const std::string& title) {
+    title_ = title;
+    show_title();
+}
+
+void HostMachine::set_title_note(const std::string& note) {
+    title_note_ = note;
+    if (!title_.empty()) show_title();
+}
+
+void HostMachine::show_title() {
+    if (!front_end_) return;
+    std::string shown = "morz: " + visible_text(title_);
+    if (!title_note_.empty()) shown += " " + title_note_;
+    front_end_->set_title(shown);
 }
 
 uint8_t HostMachine::printer_status() { return printer_ ? printer_->status() : HostPrinter::OFF_LINE; }

@@ -27,6 +27,7 @@ public:
     void bus_cycle() override { clock_.step(host_ns()); }
     void console_write(const char* s, size_t n) override;
     [[noreturn]] void exit_program(int status) override;
+    void run_exit_hooks();
     void wait_for_key() override;
     void break_mode_changed(bool ignored) override;
     std::string files_dir() override { return "."; }
@@ -34,11 +35,15 @@ public:
     uint64_t ns_since_midnight_at_power_on() override { return midnight_ns_; }
     const char* env_get(const char* name) override;
     void sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) override;
+    void title_changed(const std::string& title) override;
     uint8_t printer_status() override;
     void printer_byte(uint8_t c) override;
 
     // Called, last added first, before the process ends by exit_program.
     void at_exit(std::function<void()> fn) { exit_hooks_.push_back(std::move(fn)); }
+
+    // A note after the title the program set ("(no sound)"), empty for none.
+    void set_title_note(const std::string& note);
 
     // The front end that shows the screen and feeds the keyboard (the terminal or a window).
     void attach_front_end(FrontEnd* f) { front_end_ = f; }
@@ -49,20 +54,24 @@ public:
     // The renders that pace the machine, when the output has them (else nullptr).
     const audio::RenderPacer* pacer() const { return pacer_; }
 
-    // The machine's settings from the environment (MORZ_XMS, MORZ_SOUNDBOARD).
+    // The machine's settings from the environment (MORZ_XMS, MORZ_SOUNDBOARD), checked before.
     static MachineConfig config_from_env();
 
 protected:
     void video_bios(Regs& r) override;
+    [[noreturn]] void end_by_host(int sig) override;
 
 private:
     void write_console(const char* s, size_t n);
+    void show_title();
     void look_at_screen();
 
     FrontEnd* front_end_ = nullptr;
     ScreenWatch screen_watch_;
     uint64_t screen_looked_at_ = 0;  // host time of the latest look while idling
     std::string notices_;          // the machine's own start-up lines, not yet shown
+    std::string title_;            // the program's title; none shown until it sets one
+    std::string title_note_;
     char last_console_char_ = 0;
     uint64_t t0_ns_ = 0;
     EmulatedClock clock_;

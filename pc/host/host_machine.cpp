@@ -57,13 +57,6 @@ HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
         });
     clock_.set_budget(audio_->lag_budget_ns(host_ns()));
     pacer_ = audio_->pacer();
-    if (pacer_) {
-        // Each render waits for the machine: on a loaded host it must get a processor at once, so
-        // it takes real-time priority where the system allows it, below the audio thread's.
-        sched_param p{};
-        p.sched_priority = 5;
-        pthread_setschedparam(pthread_self(), SCHED_RR, &p);
-    }
     // A key wakes the machine at once: it is taken, and its echo drawn, without waiting for the
     // next render.
     if (pacer_) keyboard().set_on_push([pacer = pacer_] { pacer->wake(); });
@@ -107,6 +100,16 @@ void HostMachine::idle(uint32_t ns) {
             uint64_t latest = caught + kPacedSleepNs;
             pacer_->sleep_until(caught, t0_ns_ + (end > latest ? end : latest));
             now = host_ns();
+            // A render waited for the machine in vain: the host is loaded, and the machine must
+            // get a processor as soon as a render wakes it. It takes real-time priority where the
+            // system allows it, below the audio thread's (not from the start: the start-up lines'
+            // calibration polls the timer for a second without idling).
+            if (!priority_raised_ && pacer_->waits_timed_out() > 0) {
+                priority_raised_ = true;
+                sched_param p{};
+                p.sched_priority = 5;
+                pthread_setschedparam(pthread_self(), SCHED_RR, &p);
+            }
         }
         while (now < end && !(pacer_ && pacer_->pacing(now))) {
             uint64_t at = t0_ns_ + end;

@@ -79,6 +79,7 @@ private:
     std::vector<std::function<void()>> exit_hooks_;
     std::unique_ptr<audio::AudioOutput> audio_;  // chosen by MORZ_AUDIO
     audio::RenderPacer* pacer_ = nullptr;        // the output's, when its renders pace the machine
+    bool priority_raised_ = false;
     std::unique_ptr<HostPrinter> printer_;       // chosen by MORZ_PRINTER
 };
 

@@ -20,7 +20,7 @@ void RenderPacer::render_due(uint64_t host_ns) {
 
 bool RenderPacer::pacing(uint64_t host_ns) const {
     uint64_t last = last_due_host_.load(std::memory_order_relaxed);
-    return last != 0 && host_ns - last < kStaleNs;
+    return last != 0 && (host_ns < last || host_ns - last < kStaleNs);  // a render just after now counts
 }
 
 void RenderPacer::sleep_until(uint64_t caught_up_ns, uint64_t deadline_monotonic_ns) {

@@ -38,5 +38,7 @@ int close_replacement(File* f);
 bool plain_name(const char* name);
 // Where name lives (matched without regard to case), or would be created with its spelling.
 std::string resolve(const char* name);
+// The same in the directory dir.
+std::string resolve_in(const std::string& dir, const char* name);
 
 }  // namespace pc

@@ -2,11 +2,14 @@
 
 #include "pc/audio/fm_source.h"
 #include "pc/audio/renderer.h"
+#include "pc/band/band.h"
+#include "pc/band/band_settings.h"
 #include "pc/host/host_printer.h"
 
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +36,18 @@ uint64_t local_day_ns() {
     uint64_t day_secs = uint64_t(local.tm_hour) * 3600 + uint64_t(local.tm_min) * 60 + uint64_t(local.tm_sec);
     return day_secs * 1000000000u + uint64_t(ts.tv_nsec);
 }
+
+// MORZ_BAND's conditions; a value it cannot take ends the program at once with one line on
+// standard error and status 2, before the screen is touched.
+std::optional<band::BandSettings> band_from_env() {
+    std::optional<band::BandSettings> settings;
+    std::string error;
+    if (!band::parse_band(std::getenv("MORZ_BAND"), settings, error)) {
+        std::fprintf(stderr, "%s: MORZ_BAND: %s\n", program_invocation_short_name, error.c_str());
+        std::exit(2);
+    }
+    return settings;
+}
 }  // namespace
 
 HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
@@ -46,11 +61,13 @@ HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
         notices_ += std::string("MORZ_SOUNDBOARD=") + std::getenv("MORZ_SOUNDBOARD") +
                     " names no board: the sb16 at 220 is used.\n";
     FmChips chips = fm_chips_of(config.sound_card.kind);
+    std::optional<band::BandSettings> band = band_from_env();
     audio_ = audio::open_audio_output(
         std::getenv("MORZ_AUDIO"), {[this] { return host_ns(); }, [this] { return clock_.now(); }},
         [this](const std::string& line) { notices_ += line + "\n"; },
-        [chips](audio::Renderer& r) {
+        [chips, band, this](audio::Renderer& r) {
             if (chips != FmChips::none) r.add_source(std::make_unique<audio::FmSource>(chips));
+            r.set_stage(band::make_band(band, files_dir()));
         });
     clock_.set_budget(audio_->lag_budget_ns());
     at_exit([this] { audio_.reset(); });

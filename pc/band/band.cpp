@@ -119,21 +119,36 @@ void Band::make_sample() {
 }
 
 void Band::process(int64_t first_frame, int n, float* stereo) {
-    for (int i = 0; i < n; ++i, stereo += 2) {
-        int64_t f = first_frame + i;
+    const int64_t end = first_frame + n;
+    for (int64_t f = first_frame; f < end;) {
         while (pending_head_ != pending_tail_ && pending_[pending_head_ % pending_.size()].frame <= f)
             apply(pending_[pending_head_++ % pending_.size()]);
         if (block_start_ < 0 || f >= block_start_ + kFrames) {
             block_start_ = f - f % kFrames;
             make_sample();
         }
-        rot_ *= step_;
-        float added = gain_ * (block_[f - block_start_] * rot_).real();
-        float left = stereo[0], right = stereo[1];
-        if (tone_.keyed()) level_.keyed_frame(left, right);
-        float g = fading_ ? gain_ * fading_->next() : gain_;
-        stereo[0] = g * left + added;
-        stereo[1] = g * right + added;
+        // A run of frames within one baseband sample and before the next write.
+        int64_t stop = std::min(end, block_start_ + kFrames);
+        if (pending_head_ != pending_tail_) stop = std::min(stop, pending_[pending_head_ % pending_.size()].frame);
+        // The mixer's phasor in plain arithmetic: std::complex's product checks for NaNs.
+        float cr = rot_.real(), ci = rot_.imag();
+        const float sr = step_.real(), si = step_.imag(), gain = gain_;
+        const bool keyed = tone_.keyed();
+        const std::complex<float>* b = block_ + (f - block_start_);
+        float* out = stereo + 2 * (f - first_frame);
+        for (int64_t k = f; k < stop; ++k, ++b, out += 2) {
+            float t = cr * sr - ci * si;
+            ci = cr * si + ci * sr;
+            cr = t;
+            float added = gain * (b->real() * cr - b->imag() * ci);
+            float left = out[0], right = out[1];
+            if (keyed) level_.keyed_frame(left, right);
+            float g = fading_ ? gain * fading_->next() : gain;
+            out[0] = g * left + added;
+            out[1] = g * right + added;
+        }
+        rot_ = {cr, ci};
+        f = stop;
     }
 }
 

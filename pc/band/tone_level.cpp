@@ -18,9 +18,11 @@ void ToneLevel::key_down(double pitch_hz) {
     double periods = std::ceil(kMinWindowFrames / period);
     window_ = std::max(1, int(std::lround(periods * period)));
     double w = 2 * M_PI * pitch_hz / audio::kSampleRate;
-    step_ = std::polar(1.0f, float(w));
-    rot_ = {1, 0};
-    acc_[0] = acc_[1] = {0, 0};
+    sr_ = float(std::cos(w));
+    si_ = float(std::sin(w));
+    cr_ = 1;
+    ci_ = 0;
+    std::fill(acc_, acc_ + 4, 0.0f);
     skip_ = kSkipFrames;
     count_ = 0;
     sum_ = 0;
@@ -28,12 +30,14 @@ void ToneLevel::key_down(double pitch_hz) {
 }
 
 void ToneLevel::end_window() {
-    double a = 2 * std::max(std::abs(acc_[0]), std::abs(acc_[1])) / window_;
+    double a = 2 * std::max(std::hypot(acc_[0], acc_[1]), std::hypot(acc_[2], acc_[3])) / window_;
     sum_ += a;
     ++windows_;
-    acc_[0] = acc_[1] = {0, 0};
+    std::fill(acc_, acc_ + 4, 0.0f);
     count_ = 0;
-    rot_ /= std::abs(rot_);
+    float m = std::hypot(cr_, ci_);
+    cr_ /= m;
+    ci_ /= m;
 }
 
 void ToneLevel::key_up() {

@@ -5,7 +5,6 @@
 // volume within a few elements; before the first element it is the sound board's tone at its
 // volume after start-up.
 #pragma once
-#include <complex>
 #include <cstdint>
 
 namespace pc::band {
@@ -23,9 +22,14 @@ public:
             --skip_;
             return;
         }
-        rot_ *= step_;
-        acc_[0] += left * std::conj(rot_);
-        acc_[1] += right * std::conj(rot_);
+        // In plain arithmetic: std::complex's product checks for NaNs.
+        float t = cr_ * sr_ - ci_ * si_;
+        ci_ = cr_ * si_ + ci_ * sr_;
+        cr_ = t;
+        acc_[0] += left * cr_;
+        acc_[1] -= left * ci_;
+        acc_[2] += right * cr_;
+        acc_[3] -= right * ci_;
         if (++count_ == window_) end_window();
     }
     double level() const { return level_; }
@@ -37,8 +41,8 @@ private:
     double level_ = kStartLevel;
     bool measured_ = false;
     // The window in progress and the element's windows so far.
-    std::complex<float> rot_{1, 0}, step_{1, 0};
-    std::complex<float> acc_[2];
+    float cr_ = 1, ci_ = 0, sr_ = 1, si_ = 0;  // the phasor at the pitch, and its step
+    float acc_[4] = {};                         // left and right, real and imaginary
     int skip_ = 0;
     int window_ = 0;
     int count_ = 0;

@@ -28,6 +28,8 @@ class Band : public audio::AudioStage {
 public:
     // calls: the call signs of the call-sign file (empty: generated ones).
     Band(const BandSettings& settings, std::vector<std::string> calls, uint64_t seed);
+    Band(const Band&) = delete;  // the stations hold on to its texts
+    Band& operator=(const Band&) = delete;
 
     void write(uint16_t port, uint8_t value, double frame) override;
     void process(int64_t first_frame, int n, float* stereo) override;

@@ -3,7 +3,7 @@
 // magnitude is the signal's gain. Here the smoothing is a second-order Butterworth low-pass
 // (liquid-dsp) with its cut-off at the bandwidth B, run at 32 B and interpolated linearly to
 // the stream; the process has unit mean power, so the fading leaves the tone's mean power as it
-// was. With that filter the Doppler spectrum's RMS width is B itself.
+// was. Its Doppler spectrum falls to half power at B; its RMS width is 0.9 B.
 #pragma once
 #include <complex>
 #include <cstdint>

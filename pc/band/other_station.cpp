@@ -16,6 +16,9 @@ constexpr double kPauseMean = 2.5;    // and the mean beyond that
 OtherStation::OtherStation(Voice voice, const StationTexts& texts, BandRandom random, double sample_rate)
     : voice_(std::move(voice)), texts_(texts), random_(random), rate_(sample_rate) {
     retune(voice_.offset_hz);
+    // Room for the longest transmission: nothing is allocated while the stream runs.
+    text_.reserve(64);
+    segments_.reserve(512);
     rot_ = std::polar(1.0f, float(random_.uniform(0, 2 * M_PI)));
     on_ = false;
     length_ = left_ = random_.uniform(0, kFirstWaitMax) * rate_;
@@ -27,13 +30,13 @@ void OtherStation::begin_transmission(double trainer_cpm) {
     rise_ = std::clamp(0.2 * unit_, 0.0005 * rate_, 0.005 * rate_);
     segments_.clear();
     next_ = 0;
-    std::string text = texts_.transmission(random_, voice_.call);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == ' ') {
+    texts_.transmission(random_, voice_.call, text_);
+    for (size_t i = 0; i < text_.size(); ++i) {
+        if (text_[i] == ' ') {
             if (!segments_.empty()) segments_.back().second = 7;
             continue;
         }
-        uint8_t p = morse_code::pattern_of(text[i]);
+        uint8_t p = morse_code::pattern_of(text_[i]);
         if (p == 0 || p == morse_code::kWordSpace) continue;
         int n = morse_code::element_count(p);
         for (int e = 0; e < n; ++e) {

@@ -54,6 +54,7 @@ private:
     std::complex<float> rot_{1, 0}, step_{1, 0};
     int since_norm_ = 0;
     // The keying: segments of (on, length in units), the unit and the edges in samples.
+    std::string text_;
     std::vector<std::pair<bool, int>> segments_;
     size_t next_ = 0;
     double unit_ = 1, rise_ = 1;

@@ -24,10 +24,15 @@ StationTexts::StationTexts(std::vector<std::string> calls, uint64_t seed) : call
 
 const std::string& StationTexts::call(BandRandom& random) const { return calls_[size_t(random.below(int(calls_.size())))]; }
 
-std::string StationTexts::transmission(BandRandom& random, const std::string& own) const {
-    if (random.uniform() < 0.4) return "CQ CQ DE " + own + " " + own + " K";
+void StationTexts::transmission(BandRandom& random, const std::string& own, std::string& out) const {
+    out.clear();
+    if (random.uniform() < 0.4) {
+        out.append("CQ CQ DE ").append(own).append(" ").append(own).append(" K");
+        return;
+    }
     const std::string& caller = call(random);
-    return random.uniform() < 0.5 ? caller : caller + " " + caller;
+    out.append(caller);
+    if (random.uniform() >= 0.5) out.append(" ").append(caller);
 }
 
 std::vector<std::string> read_call_sign_file(const std::string& path) {

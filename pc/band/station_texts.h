@@ -17,8 +17,9 @@ public:
     StationTexts(std::vector<std::string> calls, uint64_t seed);
 
     const std::string& call(BandRandom& random) const;
-    // One transmission of a station whose own call sign is own.
-    std::string transmission(BandRandom& random, const std::string& own) const;
+    // One transmission of a station whose own call sign is own, into out (whose room is kept:
+    // no allocation once it has grown, on the audio thread).
+    void transmission(BandRandom& random, const std::string& own, std::string& out) const;
     const std::vector<std::string>& calls() const { return calls_; }
 
 private:

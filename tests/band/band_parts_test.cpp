@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "pc/audio/audio_format.h"
 #include "pc/band/band.h"
+#include "pc/band/fading.h"
 #include "pc/band/station_texts.h"
 #include "pc/band/tone_watch.h"
 #include "tests/band/band_run.h"
@@ -54,7 +56,9 @@ TEST(BandParts, StationsSendCallsOfTheFileOrGeneratedOnes) {
     EXPECT_GT(generated.calls().size(), 100u);
     int cq = 0, calls = 0;
     for (int i = 0; i < 200; ++i) {
-        std::string t = bank.transmission(random, "DL1ABC") + " ";
+        std::string t;
+        bank.transmission(random, "DL1ABC", t);
+        t += " ";
         for (size_t start = 0, end; (end = t.find(' ', start)) != std::string::npos; start = end + 1) {
             std::string w = t.substr(start, end - start);
             if (w == "CQ") {
@@ -78,4 +82,32 @@ TEST(BandParts, WithoutASeedEachStartDiffers) {
     EXPECT_NE(static_cast<pc::band::Band&>(*a).seed(), static_cast<pc::band::Band&>(*b).seed());
     s->seed = 42;
     EXPECT_EQ(static_cast<pc::band::Band&>(*pc::band::make_band(s, "/nonexistent")).seed(), 42u);
+}
+
+// The fading gain over the whole range of bandwidths, slow fading and flutter alike: unit mean
+// power, and the RMS width of its spectrum (from the gain's rate of change, as the WAV test
+// measures it), over 400 fading times: 0.9 B for a half-power width of B (doc/band.md).
+TEST(BandParts, FadingHasItsBandwidthAndUnitPower) {
+    for (double b : {0.05, 0.3, 1.0, 3.0, 33.0}) {
+        SCOPED_TRACE(b);
+        pc::band::Fading fading(b, pc::band::BandRandom(3));
+        const int64_t frames = int64_t(400 / b * pc::audio::kSampleRate);
+        const int step = std::max(1, int(pc::audio::kSampleRate / (200 * b)));  // 200 looks a fading time
+        double power = 0, slope = 0, last = -1;
+        int64_t n = 0;
+        for (int64_t f = 0; f < frames; ++f) {
+            double g = fading.next();
+            if (f % step) continue;
+            power += g * g;
+            if (last >= 0) slope += std::pow((g - last) * pc::audio::kSampleRate / step, 2);
+            last = g;
+            ++n;
+        }
+        power /= double(n);
+        slope /= double(n - 1);
+        EXPECT_NEAR(power, 1, 0.15);
+        double width = std::sqrt(2 * slope / power) / (2 * M_PI);
+        EXPECT_NEAR(width, 0.9 * b, 0.05 * b);
+        std::printf("fading %g Hz: mean power %.3f, width %.3f Hz\n", b, power, width);
+    }
 }

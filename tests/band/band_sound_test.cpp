@@ -61,6 +61,35 @@ TEST(BandSound, NoiseAtTheRatioSet) {
     }
 }
 
+// The noise is the receiver's: of its power (the rendering less the one without the band),
+// nine tenths or more within its bandwidth around the tone (around a higher centre where the
+// band would reach below 100 Hz), and less than a hundredth beyond twice that.
+TEST(BandSound, NoiseFillsTheReceiversBandwidth) {
+    TempDir dir;
+    TestRun run = timed_test(200, pc::SoundCardKind::sb16);
+    render_wav(run, nullptr, dir.path(), dir.file("clean.wav"));
+    std::vector<float> clean = pc::audio::read_wav_channel(dir.file("clean.wav").c_str(), 0);
+    for (double bw : {100.0, 500.0, 2400.0}) {
+        SCOPED_TRACE(bw);
+        std::string band = "snr=0,bw=" + std::to_string(int(bw)) + ",seed=2";
+        render_wav(run, band.c_str(), dir.path(), dir.file("band.wav"));
+        std::vector<float> x = pc::audio::read_wav_channel(dir.file("band.wav").c_str(), 0);
+        for (size_t i = 0; i < x.size(); ++i) x[i] -= clean[i];
+        const size_t n = 1 << 14;
+        std::vector<double> p = power_spectrum(x, n);
+        double centre = std::max(796.5, bw / 2 + 100), total = 0, inside = 0, beyond = 0;
+        for (size_t k = 0; k < p.size(); ++k) {
+            double d = std::fabs(double(k) * kRate / double(n) - centre);
+            total += p[k];
+            if (d <= bw / 2) inside += p[k];
+            if (d > bw) beyond += p[k];
+        }
+        EXPECT_GE(inside / total, 0.9);
+        EXPECT_LE(beyond / total, 0.01);
+        std::printf("bw %g: %.3f within, %.5f beyond twice\n", bw, inside / total, beyond / total);
+    }
+}
+
 // The speaker's keying edges as the project's keying tool finds them in the WAV file, against
 // the stamps of the port writes: the band adds its noise and no delay.
 TEST(BandSound, KeyingAsExactAsWithoutTheBand) {

@@ -115,7 +115,7 @@ void Band::make_sample() {
     receiver_.push(x, block_);
     double peak = l * peak_factor_;
     gain_ = peak > kHeadroom ? float(kHeadroom / peak) : 1.0f;
-    rot_ /= std::abs(rot_);
+    if (++samples_ % 256 == 0) rot_ /= std::abs(rot_);  // the phasor's rounding, put right now and then
 }
 
 void Band::process(int64_t first_frame, int n, float* stereo) {

@@ -76,6 +76,7 @@ private:
     size_t pending_head_ = 0, pending_tail_ = 0;
     std::complex<float> block_[Receiver::kFramesPerSample];
     int64_t block_start_ = -1;
+    uint64_t samples_ = 0;
     std::complex<float> rot_{1, 0}, step_{1, 0};
 };
 

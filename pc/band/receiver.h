@@ -2,15 +2,16 @@
 // other stations) is made at complex baseband around the receiver's centre, 6000 samples a
 // second; the receiver's CW filter is a sixth-order Butterworth low-pass there at half its
 // bandwidth, so a band of that width around the centre passes. Each filtered sample is
-// interpolated to 8 frames of the stream (a Kaiser-windowed polyphase filter); the band then
-// mixes them up to the centre and takes the real part. Both filters are liquid-dsp's.
+// interpolated to 8 frames of the stream by a Kaiser-windowed polyphase filter; the band then
+// mixes them up to the centre and takes the real part. liquid-dsp designs both filters and runs
+// the Butterworth one; the interpolator's taps are run here, all eight phases in one loop (its
+// own interpolator calls a dot product per frame and took three times as long, doc/band.md).
 #pragma once
 #include <complex>
 
 #include "pc/audio/audio_format.h"
 
 struct iirfilt_crcf_s;
-struct firinterp_crcf_s;
 
 namespace pc::band {
 
@@ -37,8 +38,10 @@ public:
     double gain_at(double offset_hz) const;
 
 private:
+    static constexpr int kTapsPerPhase = 8;
     iirfilt_crcf_s* filter_ = nullptr;
-    firinterp_crcf_s* interp_ = nullptr;
+    float taps_[kTapsPerPhase][kFramesPerSample];  // tap j of phase k: prototype tap k + 8 j
+    float history_re_[kTapsPerPhase] = {}, history_im_[kTapsPerPhase] = {};  // newest first
     double noise_power_gain_ = 0;
     double impulse_peak_ = 0;
 };

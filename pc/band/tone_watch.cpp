@@ -68,6 +68,8 @@ void ToneWatch::edge(int64_t frame) {
             intervals_[next_interval_] = d;
             next_interval_ = (next_interval_ + 1) % kIntervals;
             interval_count_ = std::min(interval_count_ + 1, kIntervals);
+            int64_t dot = *std::min_element(intervals_, intervals_ + interval_count_);
+            speed_cpm_ = 6.0 * audio::kSampleRate / double(dot);
         }
     }
     last_edge_ = frame;
@@ -80,10 +82,5 @@ double ToneWatch::pitch_hz() const {
     return 800;
 }
 
-double ToneWatch::speed_cpm() const {
-    if (interval_count_ == 0) return 200;
-    int64_t dot = *std::min_element(intervals_, intervals_ + interval_count_);
-    return 6.0 * audio::kSampleRate / double(dot);
-}
 
 }  // namespace pc::band

@@ -21,7 +21,7 @@ public:
     double pitch_hz() const;
     // Characters a minute, from the shortest of the latest keying intervals: a dot and the gap
     // inside a character both last 6 ticks of 1/speed seconds. 200 until the tone has keyed.
-    double speed_cpm() const;
+    double speed_cpm() const { return speed_cpm_; }
 
 private:
     enum class Source { none, speaker, fm };
@@ -46,6 +46,7 @@ private:
     int interval_count_ = 0;
     int next_interval_ = 0;
     int64_t last_edge_ = -1;
+    double speed_cpm_ = 200;
 };
 
 }  // namespace pc::band

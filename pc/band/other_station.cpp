@@ -30,10 +30,11 @@ void OtherStation::begin_transmission(double trainer_cpm) {
     rise_ = std::clamp(0.2 * unit_, 0.0005 * rate_, 0.005 * rate_);
     segments_.clear();
     next_ = 0;
+    segments_.push_back({false, 1});  // a lead-in, so that the first element's edge rises whole
     texts_.transmission(random_, voice_.call, text_);
     for (size_t i = 0; i < text_.size(); ++i) {
         if (text_[i] == ' ') {
-            if (!segments_.empty()) segments_.back().second = 7;
+            if (segments_.size() > 1) segments_.back().second = 7;
             continue;
         }
         uint8_t p = morse_code::pattern_of(text_[i]);
@@ -47,12 +48,13 @@ void OtherStation::begin_transmission(double trainer_cpm) {
 }
 
 void OtherStation::next_segment(double trainer_cpm) {
+    previous_on_ = on_;
     if (next_ >= segments_.size()) {
         if (on_ || !segments_.empty()) {
             // The transmission has ended: a pause, then the next.
             segments_.clear();
             next_ = 0;
-            on_ = false;
+            on_ = next_on_ = false;
             length_ = (kPauseMin + random_.exponential(kPauseMean)) * rate_;
             left_ += length_;
             return;
@@ -66,6 +68,7 @@ void OtherStation::next_segment(double trainer_cpm) {
     }
     auto [on, units] = segments_[next_++];
     on_ = on;
+    next_on_ = next_ < segments_.size() && segments_[next_].first;
     length_ = units * unit_;
     left_ += length_;
 }

@@ -36,11 +36,19 @@ public:
             rot_ /= std::abs(rot_);
             since_norm_ = 0;
         }
-        if (!on_) return 0;
-        double t = length_ - left_;
-        double x = std::min(t, left_) / rise_;
+        // Raised-cosine edges centred on the element's ends: half up at its start, half down at
+        // its end, reaching half the edge into the gaps on either side.
+        double t = length_ - left_, half = rise_ / 2, x;
+        if (on_) {
+            x = (std::min(t, left_) + half) / rise_;
+        } else {
+            x = 0;
+            if (previous_on_ && t < half) x = (half - t) / rise_;
+            if (next_on_ && left_ < half) x = std::max(x, (half - left_) / rise_);
+            if (x <= 0) return 0;
+        }
         if (x >= 1) return rot_;
-        return rot_ * float(0.5 - 0.5 * std::cos(M_PI * std::max(x, 0.0)));
+        return rot_ * float(0.5 - 0.5 * std::cos(M_PI * x));
     }
 
 private:
@@ -58,7 +66,7 @@ private:
     std::vector<std::pair<bool, int>> segments_;
     size_t next_ = 0;
     double unit_ = 1, rise_ = 1;
-    bool on_ = false;
+    bool on_ = false, previous_on_ = false, next_on_ = false;
     double length_ = 0, left_ = 0;
 };
 

@@ -236,22 +236,24 @@ TEST(BandSound, CrashesAtTheirRate) {
 }
 
 namespace {
-// The strongest maxima of the spectrum within 350 Hz of hz, at least 60 Hz apart, the power
-// summed over 15 Hz either side of each bin: the carriers, strongest first.
+// The carriers within 350 Hz of hz: the spectral lines (0.7 Hz bins) that stand highest above
+// the spectrum around them (its median within 20 Hz either side; random keying spreads a
+// carrier's power smoothly, its carrier stays a line), at least 60 Hz apart, highest first.
 std::vector<double> carriers(const std::vector<float>& x, double hz, size_t count) {
-    const size_t n = 1 << 15;
+    const size_t n = 1 << 16;
     std::vector<double> p = power_spectrum(x, n);
     double bin = kRate / double(n);
-    int half = int(15 / bin);
-    std::vector<std::pair<double, double>> smooth;  // power, Hz
+    int around = int(20 / bin);
+    std::vector<std::pair<double, double>> lines;  // height over the surroundings, Hz
     for (int k = int((hz - 350) / bin); k <= int((hz + 350) / bin); ++k) {
-        double sum = 0;
-        for (int j = k - half; j <= k + half; ++j) sum += p[size_t(j)];
-        smooth.push_back({sum, k * bin});
+        std::vector<double> near(p.begin() + k - around, p.begin() + k + around + 1);
+        std::nth_element(near.begin(), near.begin() + around, near.end());
+        double line = p[size_t(k)] + std::max(p[size_t(k - 1)], p[size_t(k + 1)]);  // a line between two bins
+        lines.push_back({line / near[size_t(around)], k * bin});
     }
-    std::sort(smooth.rbegin(), smooth.rend());
+    std::sort(lines.rbegin(), lines.rend());
     std::vector<double> found;
-    for (const auto& [power, f] : smooth) {
+    for (const auto& [height, f] : lines) {
         bool apart = true;
         for (double g : found) apart = apart && std::fabs(f - g) >= 60;
         if (apart) found.push_back(f);
@@ -303,8 +305,12 @@ Reading read_as(const std::string& decoded, const std::vector<std::string>& voca
 }
 }  // namespace
 
-// Two other stations: two carriers beside the tone's, each of which, cut out 40 Hz either side
-// and slowed to half speed, multimon-ng reads as CQ calls and call signs of the call-sign file.
+// Two other stations: the rendering holds two carriers beside the tone's. Each, cut out of the
+// band's part of the sound 40 Hz either side, keeps its level (-10 to +6 dB against the tone's,
+// less what the receiver's filter takes at its edge) and a speed within 30 % of the trainer's
+// 200, and multimon-ng reads it as CQ calls and call signs of the call-sign file. Over 40
+// seeds every station read so but two, weak ones at the receiver's edge beside a louder one
+// (doc/band.md).
 TEST(BandSound, OtherStationsReadAsCallsAndCq) {
     if (!have("sox") || !have("multimon-ng")) GTEST_SKIP() << "sox and multimon-ng are needed (scripts/deps.sh test)";
     TempDir dir;
@@ -321,6 +327,9 @@ TEST(BandSound, OtherStationsReadAsCallsAndCq) {
     for (const char* w : {"CQ", "DE", "K"}) vocabulary.push_back(w);
     TestRun run = timed_test(200, pc::SoundCardKind::sb16);
     render_wav(run, "qrm=2,seed=1", dir.path(), dir.file("band.wav"));
+    render_wav(run, nullptr, dir.path(), dir.file("clean.wav"));
+    // The band's part: the rendering less the one without the band.
+    shell("sox -D -m -v 1 '" + dir.file("band.wav") + "' -v -1 '" + dir.file("clean.wav") + "' '" + dir.file("part.wav") + "'");
     std::vector<float> x = pc::audio::read_wav_channel(dir.file("band.wav").c_str(), 0);
     const double tone = 796.5;
     std::vector<double> found = carriers(x, tone, 3);
@@ -332,51 +341,79 @@ TEST(BandSound, OtherStationsReadAsCallsAndCq) {
     for (double f : others) {
         SCOPED_TRACE(f);
         std::string alone = dir.file("alone.wav");
-        shell("sox '" + dir.file("band.wav") + "' -c 1 '" + alone + "' sinc -n 16384 " + std::to_string(int(f - 40)) +
+        shell("sox '" + dir.file("part.wav") + "' -c 1 '" + alone + "' sinc -n 16384 " + std::to_string(int(f - 40)) +
               "-" + std::to_string(int(f + 40)) + " 2>/dev/null");
-        std::string decoded = shell("sox '" + alone + "' -r 44100 -b 16 -e signed -t raw - 2>/dev/null | "
-                                    "multimon-ng -q -c -a MORSE_CW -d 60 -g 60 -t raw - 2>/dev/null");
-        Reading r = read_as(decoded, vocabulary);
-        int calls = 0, cq = 0;
-        for (const std::string& w : r.words) {
-            calls += std::find(bank.begin(), bank.end(), w) != bank.end();
-            cq += w == "CQ";
-        }
-        std::printf("station at %.0f Hz: %d calls, %d CQ, %zu of %zu characters unread: %s\n", f, calls, cq,
-                    r.unread, r.length, decoded.c_str());
-        EXPECT_GE(calls, 3) << decoded;
-        EXPECT_LE(r.unread * 10, r.length) << decoded;
-
-        // Its level against the tone's (amplitude 0.205), and its speed against the trainer's 200,
-        // from its envelope (the largest magnitude within 2 ms either side): the marks are where
-        // it reaches half its peak, and a dot is the shortest of them.
         std::vector<float> y = pc::audio::read_wav_channel(alone.c_str(), 0);
-        std::vector<float> env(y.size());
-        const size_t half = size_t(0.002 * kRate);
-        for (size_t i = half; i + half < y.size(); i += 8) {
-            float m = 0;
-            for (size_t j = i - half; j <= i + half; ++j) m = std::max(m, std::fabs(y[j]));
-            for (size_t j = i; j < i + 8 && j < y.size(); ++j) env[j] = m;
+        ASSERT_GT(y.size(), size_t(60 * kRate));
+        // Its envelope (the RMS over 2 ms, times the square root of two), and where it rises
+        // through 55 % of its peak (after falling under 45 %). From one element's start to the
+        // next one's within a character is two dots after a dot, four after a dash, however
+        // the filter rounds the edges: two dots is the median of those intervals shorter than
+        // 1.5 times the sixth shortest part of them.
+        const size_t w = size_t(0.002 * kRate);
+        std::vector<float> env(y.size(), 0.0f);
+        double sum = 0;
+        for (size_t i = 0; i < y.size(); ++i) {
+            sum += double(y[i]) * y[i];
+            if (i >= w) sum -= double(y[i - w]) * y[i - w];
+            if (i >= w) env[i - w / 2] = float(std::sqrt(2 * std::max(sum, 0.0) / double(w)));
         }
         float peak = *std::max_element(env.begin(), env.end());
-        std::vector<double> marks;
-        int64_t start = -1;
+        std::vector<double> starts_apart;
+        bool on = false;
+        double last_start = -1;
         for (size_t i = 0; i < env.size(); ++i) {
-            bool on = env[i] >= peak / 2;
-            if (on && start < 0) start = int64_t(i);
-            if (!on && start >= 0) {
-                marks.push_back(double(int64_t(i) - start) / kRate);
-                start = -1;
+            if (!on && env[i] > 0.55f * peak) {
+                on = true;
+                double t = double(i) / kRate;
+                if (last_start >= 0 && t - last_start < 0.2) starts_apart.push_back(t - last_start);
+                last_start = t;
+            } else if (on && env[i] < 0.45f * peak) {
+                on = false;
             }
         }
-        ASSERT_GT(marks.size(), 50u);
-        std::sort(marks.begin(), marks.end());
-        double dot = marks[marks.size() / 10];  // among the dots, clear of a stray short one
-        double level_db = 20 * std::log10(peak / 0.205), speed = 6 / dot;
-        std::printf("  level %.1f dB, speed %.0f\n", level_db, speed);
-        EXPECT_GE(level_db, -11);
-        EXPECT_LE(level_db, 7);
-        EXPECT_NEAR(speed, 200, 0.3 * 200 + 10);
+        ASSERT_GT(starts_apart.size(), 50u);
+        std::sort(starts_apart.begin(), starts_apart.end());
+        double shortest = starts_apart[starts_apart.size() / 6];
+        std::vector<double> two_dots;
+        for (double d : starts_apart)
+            if (d < 1.5 * shortest) two_dots.push_back(d);
+        double speed = 6 / (two_dots[two_dots.size() / 2] / 2);
+        // Its level against the tone's (amplitude 0.205): within the receiver's passband (200 Hz
+        // either side of the tone, where its filter takes less than 0.3 dB) it is -10 to +6 dB.
+        double level_db = 20 * std::log10(peak / 0.205);
+        EXPECT_LE(level_db, 6.5);
+        if (std::fabs(f - tone) < 200) {
+            EXPECT_GE(level_db, -10.5);
+        }
+        EXPECT_NEAR(speed, 200, 0.3 * 200 + 5);
+
+        // Slowed so that its dot lasts 60 ms at multimon-ng's rate, as the README does, with a
+        // threshold halfway between the station's level keyed and silent (the mean magnitude
+        // over 5 ms: its 90th percentile and its median, a station being silent most of the
+        // time): multimon-ng's own, two thirds of a decaying peak, is caught where a louder
+        // neighbour's keying beats with a weak station.
+        std::vector<double> level;
+        for (size_t i = 0; i + 240 <= y.size(); i += 240) {
+            double m = 0;
+            for (size_t j = i; j < i + 240; ++j) m += std::fabs(y[j]);
+            level.push_back(m / 240 * 32768);
+        }
+        std::sort(level.begin(), level.end());
+        int threshold = int((level[level.size() * 9 / 10] + level[level.size() / 2]) / 2);
+        std::string decoded = shell("sox '" + alone + "' -r " + std::to_string(int(220.5 * speed)) +
+                                    " -b 16 -e signed -t raw - 2>/dev/null | multimon-ng -q -c -a MORSE_CW -d 60 -g 60 "
+                                    "-y -x -o " + std::to_string(threshold) + " -t raw - 2>/dev/null");
+        Reading r = read_as(decoded, vocabulary);
+        int calls = 0, cq = 0;
+        for (const std::string& word : r.words) {
+            calls += std::find(bank.begin(), bank.end(), word) != bank.end();
+            cq += word == "CQ";
+        }
+        std::printf("station at %.0f Hz, %.1f dB, speed %.0f: %d calls, %d CQ, %zu of %zu characters unread: %s\n", f,
+                    level_db, speed, calls, cq, r.unread, r.length, decoded.c_str());
+        EXPECT_GE(calls, 3) << decoded;
+        EXPECT_LE(r.unread * 10, r.length) << decoded;
     }
 }
 

@@ -40,7 +40,7 @@ for page in morz morz-callsigns; do
 done
 out=$(MANWIDTH=80 man -l "$work/usr/share/man/man1/morz.1.gz")
 for section in ENVIRONMENT FILES KEYS; do grep -q "^$section" <<<"$out" || fail "morz.1 has no $section"; done
-for word in --help --version -BEEP MORZ_AUDIO MORZ_PRINTER MORZ_XMS NO_COLOR rufzfile.dta MORZ.INI; do
+for word in --help --version -BEEP MORZ_AUDIO MORZ_BAND MORZ_PRINTER MORZ_XMS NO_COLOR rufzfile.dta MORZ.INI; do
   grep -q -- "$word" <<<"$out" || fail "morz.1 does not mention $word"
 done
 

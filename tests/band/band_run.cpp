@@ -10,6 +10,7 @@
 #include <random>
 
 #include "pc/audio/fm_source.h"
+#include "pc/audio/keying_edges.h"
 #include "pc/audio/renderer.h"
 #include "pc/audio/wav_file.h"
 #include "pc/band/band.h"
@@ -17,6 +18,7 @@
 #include "src/shared/settings.h"
 #include "src/training/timed_test.h"
 #include "tests/sound/board_fixture.h"
+#include "tests/support/fft.h"
 #include "tests/support/trainer_fixture.h"
 #include "tests/training/test_user.h"
 
@@ -33,6 +35,11 @@ public:
     std::vector<pc::audio::SoundEvent> sound;
 };
 }  // namespace
+
+std::vector<float> rendered(const TestRun& run, const char* band_value, const TempDir& dir, const std::string& name) {
+    render_wav(run, band_value, dir.path(), dir.file(name));
+    return pc::audio::read_wav_channel(dir.file(name).c_str(), 0);
+}
 
 TestRun timed_test(int16_t speed, pc::SoundCardKind board) {
     TestRun run;
@@ -131,29 +138,6 @@ Spans spans_of(const std::vector<float>& clean) {
     return s;
 }
 
-namespace {
-void fft(std::vector<std::complex<double>>& v) {
-    size_t n = v.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(v[i], v[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        std::complex<double> step = std::polar(1.0, -2 * M_PI / double(len));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> w = 1;
-            for (size_t k = 0; k < len / 2; ++k, w *= step) {
-                std::complex<double> u = v[i + k], t = v[i + k + len / 2] * w;
-                v[i + k] = u + t;
-                v[i + k + len / 2] = u - t;
-            }
-        }
-    }
-}
-}  // namespace
-
 std::vector<double> power_spectrum(const std::vector<float>& x, size_t n) {
     std::vector<double> power(n / 2 + 1, 0.0);
     std::vector<std::complex<double>> v(n);
@@ -175,16 +159,6 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     if (path_ != "/tmp") std::filesystem::remove_all(path_, ec);
-}
-
-std::string shell(const std::string& command) {
-    std::string out;
-    if (std::FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
 }
 
 bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }

@@ -54,8 +54,10 @@ private:
     std::string path_;
 };
 
-// The standard output of a shell command.
-std::string shell(const std::string& command);
+// Whether a tool is on the PATH.
 bool have(const char* tool);
+
+// The left side of the run's rendering with the band of band_value, in the WAV file name of dir.
+std::vector<float> rendered(const TestRun& run, const char* band_value, const TempDir& dir, const std::string& name);
 
 }  // namespace band_run

@@ -10,6 +10,7 @@
 #include "pc/audio/audio_format.h"
 #include "pc/audio/keying_edges.h"
 #include "tests/band/band_run.h"
+#include "tests/support/tmux_session.h"
 #include "tools/callsigns/callsign_list.h"
 
 using namespace band_run;
@@ -42,8 +43,7 @@ int64_t frames_in(const std::vector<Span>& spans) {
 TEST(BandSound, NoiseAtTheRatioSet) {
     TempDir dir;
     TestRun run = timed_test(200, pc::SoundCardKind::sb16);
-    render_wav(run, nullptr, dir.path(), dir.file("clean.wav"));
-    Spans spans = spans_of(pc::audio::read_wav_channel(dir.file("clean.wav").c_str(), 0));
+    Spans spans = spans_of(rendered(run, nullptr, dir, "clean.wav"));
     ASSERT_GT(frames_in(spans.marks), 10 * kRate);
     ASSERT_GT(frames_in(spans.silences), 10 * kRate);
     for (double snr : {0.0, 10.0, 20.0}) {
@@ -67,13 +67,11 @@ TEST(BandSound, NoiseAtTheRatioSet) {
 TEST(BandSound, NoiseFillsTheReceiversBandwidth) {
     TempDir dir;
     TestRun run = timed_test(200, pc::SoundCardKind::sb16);
-    render_wav(run, nullptr, dir.path(), dir.file("clean.wav"));
-    std::vector<float> clean = pc::audio::read_wav_channel(dir.file("clean.wav").c_str(), 0);
+    std::vector<float> clean = rendered(run, nullptr, dir, "clean.wav");
     for (double bw : {100.0, 500.0, 2400.0}) {
         SCOPED_TRACE(bw);
         std::string band = "snr=0,bw=" + std::to_string(int(bw)) + ",seed=2";
-        render_wav(run, band.c_str(), dir.path(), dir.file("band.wav"));
-        std::vector<float> x = pc::audio::read_wav_channel(dir.file("band.wav").c_str(), 0);
+        std::vector<float> x = rendered(run, band.c_str(), dir, "band.wav");
         for (size_t i = 0; i < x.size(); ++i) x[i] -= clean[i];
         const size_t n = 1 << 14;
         std::vector<double> p = power_spectrum(x, n);
@@ -104,8 +102,7 @@ TEST(BandSound, KeyingAsExactAsWithoutTheBand) {
         // Each edge's distance from its stamp, without the band and with it.
         std::vector<double> off[2];
         for (int with = 0; with < 2; ++with) {
-            render_wav(run, with ? "snr=30,seed=3" : nullptr, dir.path(), dir.file("keying.wav"));
-            std::vector<float> x = pc::audio::read_wav_channel(dir.file("keying.wav").c_str(), 0);
+            std::vector<float> x = rendered(run, with ? "snr=30,seed=3" : nullptr, dir, "keying.wav");
             auto found = pc::audio::find_keying_edges(x, 0.25, 40);
             ASSERT_EQ(found.size(), stamps.size()) << with;
             for (size_t i = 0; i < found.size(); ++i) {
@@ -154,15 +151,13 @@ std::vector<Gain> gains(const std::vector<float>& band, const std::vector<float>
 // samples for a bandwidth of 0.2 Hz), passes a Kolmogorov-Smirnov test against the Rayleigh
 // distribution at the 1 % level; and the fading spectrum's RMS width, from the gain's rate of
 // change (Rice: the envelope's derivative has the variance (2 pi B)^2 E[g^2] / 2 for a
-// spectrum of RMS width B), is within 50 % of 0.2 Hz. Over 40 seeds (doc/band.md) D stayed
-// below 0.24 against the limit 0.31, and the width within 0.15 to 0.22 Hz.
+// spectrum of RMS width B), is within 50 % of 0.2 Hz. Over 30 seeds (doc/band.md) D stayed
+// within 0.08 to 0.25 against the limit 0.32, and the width within 0.160 to 0.214 Hz.
 TEST(BandSound, FadingIsRayleighAtItsBandwidth) {
     TempDir dir;
     TestRun run = timed_test(200, pc::SoundCardKind::sb16);
-    render_wav(run, nullptr, dir.path(), dir.file("clean.wav"));
-    render_wav(run, "qsb=0.2,seed=1", dir.path(), dir.file("band.wav"));
-    std::vector<float> clean = pc::audio::read_wav_channel(dir.file("clean.wav").c_str(), 0);
-    std::vector<float> x = pc::audio::read_wav_channel(dir.file("band.wav").c_str(), 0);
+    std::vector<float> clean = rendered(run, nullptr, dir, "clean.wav");
+    std::vector<float> x = rendered(run, "qsb=0.2,seed=1", dir, "band.wav");
     std::vector<Gain> all = gains(x, clean, spans_of(clean).marks);
     ASSERT_GT(all.size(), 300u);
     std::vector<Gain> g;
@@ -222,10 +217,8 @@ int bursts(const std::vector<float>& x, double threshold, int64_t from, int64_t 
 TEST(BandSound, CrashesAtTheirRate) {
     TempDir dir;
     TestRun run = timed_test(200, pc::SoundCardKind::sb16);
-    render_wav(run, nullptr, dir.path(), dir.file("clean.wav"));
-    render_wav(run, "qrn=5,seed=1", dir.path(), dir.file("band.wav"));
-    std::vector<float> clean = pc::audio::read_wav_channel(dir.file("clean.wav").c_str(), 0);
-    std::vector<float> x = pc::audio::read_wav_channel(dir.file("band.wav").c_str(), 0);
+    std::vector<float> clean = rendered(run, nullptr, dir, "clean.wav");
+    std::vector<float> x = rendered(run, "qrn=5,seed=1", dir, "band.wav");
     ASSERT_EQ(x.size(), clean.size());
     ASSERT_GT(x.size(), size_t(66 * kRate));
     for (size_t i = 0; i < x.size(); ++i) x[i] -= clean[i];
@@ -329,7 +322,7 @@ TEST(BandSound, OtherStationsReadAsCallsAndCq) {
     render_wav(run, "qrm=2,seed=1", dir.path(), dir.file("band.wav"));
     render_wav(run, nullptr, dir.path(), dir.file("clean.wav"));
     // The band's part: the rendering less the one without the band.
-    shell("sox -D -m -v 1 '" + dir.file("band.wav") + "' -v -1 '" + dir.file("clean.wav") + "' '" + dir.file("part.wav") + "'");
+    shell_output("sox -D -m -v 1 '" + dir.file("band.wav") + "' -v -1 '" + dir.file("clean.wav") + "' '" + dir.file("part.wav") + "'");
     std::vector<float> x = pc::audio::read_wav_channel(dir.file("band.wav").c_str(), 0);
     const double tone = 796.5;
     std::vector<double> found = carriers(x, tone, 3);
@@ -341,7 +334,7 @@ TEST(BandSound, OtherStationsReadAsCallsAndCq) {
     for (double f : others) {
         SCOPED_TRACE(f);
         std::string alone = dir.file("alone.wav");
-        shell("sox '" + dir.file("part.wav") + "' -c 1 '" + alone + "' sinc -n 16384 " + std::to_string(int(f - 40)) +
+        shell_output("sox '" + dir.file("part.wav") + "' -c 1 '" + alone + "' sinc -n 16384 " + std::to_string(int(f - 40)) +
               "-" + std::to_string(int(f + 40)) + " 2>/dev/null");
         std::vector<float> y = pc::audio::read_wav_channel(alone.c_str(), 0);
         ASSERT_GT(y.size(), size_t(60 * kRate));
@@ -401,7 +394,7 @@ TEST(BandSound, OtherStationsReadAsCallsAndCq) {
         }
         std::sort(level.begin(), level.end());
         int threshold = int((level[level.size() * 9 / 10] + level[level.size() / 2]) / 2);
-        std::string decoded = shell("sox '" + alone + "' -r " + std::to_string(int(220.5 * speed)) +
+        std::string decoded = shell_output("sox '" + alone + "' -r " + std::to_string(int(220.5 * speed)) +
                                     " -b 16 -e signed -t raw - 2>/dev/null | multimon-ng -q -c -a MORSE_CW -d 60 -g 60 "
                                     "-y -x -o " + std::to_string(threshold) + " -t raw - 2>/dev/null");
         Reading r = read_as(decoded, vocabulary);
@@ -426,10 +419,8 @@ TEST(BandSound, OwnTestReadsBackAtTenDb) {
     TempDir dir;
     TestRun run = timed_test(200, pc::SoundCardKind::sb16);
     ASSERT_GT(run.text.size(), 150u);
-    render_wav(run, nullptr, dir.path(), dir.file("clean.wav"));
-    Spans spans = spans_of(pc::audio::read_wav_channel(dir.file("clean.wav").c_str(), 0));
-    render_wav(run, "snr=10,seed=1", dir.path(), dir.file("band.wav"));
-    std::vector<float> x = pc::audio::read_wav_channel(dir.file("band.wav").c_str(), 0);
+    Spans spans = spans_of(rendered(run, nullptr, dir, "clean.wav"));
+    std::vector<float> x = rendered(run, "snr=10,seed=1", dir, "band.wav");
     auto mean_magnitude = [&](const std::vector<Span>& spans) {
         double sum = 0, n = 0;
         for (const Span& s : spans)
@@ -437,7 +428,7 @@ TEST(BandSound, OwnTestReadsBackAtTenDb) {
         return sum / n * 32768;
     };
     int threshold = int(std::sqrt(mean_magnitude(spans.marks) * mean_magnitude(spans.silences)));
-    std::string decoded = shell("sox '" + dir.file("band.wav") +
+    std::string decoded = shell_output("sox '" + dir.file("band.wav") +
                                 "' -r 44100 -c 1 -b 16 -e signed -t raw - 2>/dev/null | multimon-ng -q -c -a MORSE_CW "
                                 "-d 60 -g 60 -y -x -o " + std::to_string(threshold) + " -t raw - 2>/dev/null");
     // The preamble, then the groups, then +.

@@ -1,11 +1,15 @@
 #include "pc/band/band_settings.h"
 
+#include "pc/visible_text.h"
+
 #include <cstdlib>
 #include <string_view>
 
 namespace pc::band {
 
-const char* const kBandForm = "snr=DB,bw=HZ,qsb=HZ or qsb=flutter,qrn=N,qrm=N,seed=N, each at most once";
+const char* const kBandForm =
+    "empty (no band), or a comma-separated list of snr=DB (-10 to 30), bw=HZ (100 to 3000), qsb=HZ (0.05 to 1) "
+    "or qsb=flutter, qrn=N (0 to 20), qrm=N (0 to 4), seed=N, each at most once";
 
 namespace {
 
@@ -46,12 +50,12 @@ struct Item {
     double low, high;
 };
 constexpr Item kItems[] = {
-    {Key::snr, "snr", "snr=DB takes -10 to 30 (dB)", -10, 30},
-    {Key::bw, "bw", "bw=HZ takes 100 to 3000 (Hz)", 100, 3000},
-    {Key::qsb, "qsb", "qsb=HZ takes 0.05 to 1 (Hz), or qsb=flutter", 0.05, 1},
-    {Key::qrn, "qrn", "qrn=N takes 0 to 20 (crashes a second)", 0, 20},
-    {Key::qrm, "qrm", "qrm=N takes a whole number from 0 to 4 (stations)", 0, 4},
-    {Key::seed, "seed", "seed=N takes a whole number from 0 to 18446744073709551615", 0, 0},
+    {Key::snr, "snr", "snr=DB from -10 to 30 (dB)", -10, 30},
+    {Key::bw, "bw", "bw=HZ from 100 to 3000 (Hz)", 100, 3000},
+    {Key::qsb, "qsb", "qsb=HZ from 0.05 to 1 (Hz) or qsb=flutter", 0.05, 1},
+    {Key::qrn, "qrn", "qrn=N from 0 to 20 (crashes a second)", 0, 20},
+    {Key::qrm, "qrm", "qrm=N, a whole number from 0 to 4 (stations)", 0, 4},
+    {Key::seed, "seed", "seed=N, a whole number from 0 to 18446744073709551615", 0, 0},
 };
 
 // Sets the item's value from v; false when v is not one it takes.
@@ -97,26 +101,25 @@ bool parse_band(const char* value, std::optional<BandSettings>& out, std::string
     for (;;) {
         size_t comma = rest.find(',');
         std::string_view part = rest.substr(0, comma);
-        std::string quoted = "\"" + std::string(part) + "\"";
+        std::string quoted = "\"" + visible_text(part) + "\"";
         size_t eq = part.find('=');
         std::string_view name = part.substr(0, eq);
         const Item* item = nullptr;
         for (const Item& it : kItems)
             if (eq != std::string_view::npos && name == it.name) item = &it;
         if (!item) {
-            error = (part.empty() ? std::string("an empty item") : quoted + " is not a band condition") +
-                    "; the accepted form is " + kBandForm;
+            error = (part.empty() ? std::string("an empty item") : quoted) + " is not one of: " + kBandForm;
             return false;
         }
         size_t index = size_t(item - kItems);
         if (seen[index]) {
-            error = quoted + ": " + item->name + " is given twice; the accepted form is " + kBandForm;
+            error = quoted + " gives " + item->name + " a second time; each at most once";
             return false;
         }
         seen[index] = true;
         bool ok = take(*item, part.substr(eq + 1), s);
         if (!ok) {
-            error = quoted + ": " + item->form;
+            error = quoted + " is not " + item->form;
             return false;
         }
         if (comma == std::string_view::npos) break;

@@ -23,12 +23,12 @@ struct BandSettings {
     bool audible() const { return snr_db || fading() || qrn_per_second > 0 || qrm_stations > 0; }
 };
 
-// The accepted form, as the error lines and the help name it.
+// The accepted forms, as the refusal and --help list them.
 extern const char* const kBandForm;
 
 // Parses a value of MORZ_BAND (nullptr when unset). True with no band for unset or empty; true
 // with the settings for a valid list; false for anything else, with error set to the bad part
-// and the accepted form, in one line.
+// (control bytes written out) and the form it should have, in one line.
 bool parse_band(const char* value, std::optional<BandSettings>& out, std::string& error);
 
 }  // namespace pc::band

@@ -5,11 +5,11 @@
 #include "pc/band/band.h"
 #include "pc/band/band_settings.h"
 #include "pc/host/host_printer.h"
+#include "pc/visible_text.h"
 
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -37,15 +37,11 @@ uint64_t local_day_ns() {
     return day_secs * 1000000000u + uint64_t(ts.tv_nsec);
 }
 
-// MORZ_BAND's conditions; a value it cannot take ends the program at once with one line on
-// standard error and status 2, before the screen is touched.
+// MORZ_BAND's conditions (the environment's check has refused a value it cannot take).
 std::optional<band::BandSettings> band_from_env() {
     std::optional<band::BandSettings> settings;
     std::string error;
-    if (!band::parse_band(std::getenv("MORZ_BAND"), settings, error)) {
-        std::fprintf(stderr, "%s: MORZ_BAND: %s\n", program_invocation_short_name, error.c_str());
-        std::exit(2);
-    }
+    if (!band::parse_band(std::getenv("MORZ_BAND"), settings, error)) settings.reset();
     return settings;
 }
 }  // namespace
@@ -56,10 +52,6 @@ HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
     t0_ns_ = monotonic_ns();
     pit().set_phase(Pit::clocks_at(midnight_ns_));
     // The audio device opens now: its start-up stall passes before the first tone.
-    SoundCardConfig card;
-    if (!sound_card_from_env(std::getenv("MORZ_SOUNDBOARD"), card))
-        notices_ += std::string("MORZ_SOUNDBOARD=") + std::getenv("MORZ_SOUNDBOARD") +
-                    " names no board: the sb16 at 220 is used.\n";
     FmChips chips = fm_chips_of(config.sound_card.kind);
     std::optional<band::BandSettings> band = band_from_env();
     audio_ = audio::open_audio_output(
@@ -70,6 +62,9 @@ HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
             r.set_stage(band::make_band(band, files_dir()));
         });
     clock_.set_budget(audio_->lag_budget_ns());
+    const char* audio_choice = std::getenv("MORZ_AUDIO");
+    if (audio_->describe() == "none" && !(audio_choice && std::string(audio_choice) == "none"))
+        title_note_ = "(no sound)";  // silent, though sound was asked for
     at_exit([this] { audio_.reset(); });
     // A print job still being collected goes to the spooler before the program ends.
     printer_ = std::make_unique<HostPrinter>(std::getenv("MORZ_PRINTER"), std::getenv("PATH"));
@@ -80,7 +75,7 @@ HostMachine::~HostMachine() = default;
 
 MachineConfig HostMachine::config_from_env() {
     MachineConfig c;
-    c.xms = xms_mode_from_env(std::getenv("MORZ_XMS"));
+    c.xms = xms_mode_from_env(std::getenv("MORZ_XMS")).value_or(XmsMode::on);
     sound_card_from_env(std::getenv("MORZ_SOUNDBOARD"), c.sound_card);
     return c;
 }
@@ -138,7 +133,8 @@ void HostMachine::console_write(const char* s, size_t n) {
 void HostMachine::write_console(const char* s, size_t n) {
     if (n == 0) return;
     if (front_end_) return front_end_->console_write(s, n);
-    std::fwrite(s, 1, n, stdout);
+    std::string lines = visible_lines(std::string_view(s, n));
+    std::fwrite(lines.data(), 1, lines.size(), stdout);
     std::fflush(stdout);
 }
 
@@ -188,6 +184,24 @@ const char* HostMachine::env_get(const char* name) { return std::getenv(name); }
 
 void HostMachine::sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) {
     if (audio_) audio_->post(port, value, t_ns);
+}
+
+// The title the front end shows: the program's name, the title the program set, the note.
+void HostMachine::title_changed(const std::string& title) {
+    title_ = title;
+    show_title();
+}
+
+void HostMachine::set_title_note(const std::string& note) {
+    title_note_ = note;
+    if (!title_.empty()) show_title();
+}
+
+void HostMachine::show_title() {
+    if (!front_end_) return;
+    std::string shown = "morz: " + visible_text(title_);
+    if (!title_note_.empty()) shown += " " + title_note_;
+    front_end_->set_title(shown);
 }
 
 uint8_t HostMachine::printer_status() { return printer_ ? printer_->status() : HostPrinter::OFF_LINE; }

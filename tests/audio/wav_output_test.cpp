@@ -106,9 +106,13 @@ TEST(AudioOutput, ChoicesOfMorzAudio) {
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_NE(printed[0].find("runs silent"), std::string::npos);
     printed.clear();
-    EXPECT_EQ(pc::audio::open_audio_output("loud", {clock, clock}, print)->describe(), "none");
-    EXPECT_EQ(printed.size(), 1u);
-    printed.clear();
+    // A value the start refuses (one rule for every MORZ_ variable) is never opened.
+    for (const char* refused : {"loud", "wav:", ""}) {
+        EXPECT_FALSE(pc::audio::audio_setting_valid(refused)) << refused;
+        EXPECT_EQ(pc::audio::open_audio_output(refused, {clock, clock}, print)->describe(), "none");
+    }
+    EXPECT_TRUE(printed.empty());
+    for (const char* taken : {"auto", "none", "wav:x.wav"}) EXPECT_TRUE(pc::audio::audio_setting_valid(taken)) << taken;
     // auto: a real device or one line saying the program runs silent.
     auto out = pc::audio::open_audio_output(nullptr, {clock, clock}, print);
     if (out->describe() == "none") {

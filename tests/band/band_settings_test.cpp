@@ -45,35 +45,40 @@ TEST(BandSettings, TakesTheListsInAnyOrder) {
 }
 
 TEST(BandSettings, RefusesWithTheBadPartAndTheForm) {
-    const std::string form = "snr=DB,bw=HZ,qsb=HZ or qsb=flutter,qrn=N,qrm=N,seed=N, each at most once";
+    const std::string form =
+        "empty (no band), or a comma-separated list of snr=DB (-10 to 30), bw=HZ (100 to 3000), qsb=HZ (0.05 to 1) "
+        "or qsb=flutter, qrn=N (0 to 20), qrm=N (0 to 4), seed=N, each at most once";
+    const std::string snr = " is not snr=DB from -10 to 30 (dB)";
     struct Case {
         const char* value;
         std::string error;
     };
     const Case cases[] = {
-        {"snr=40", "\"snr=40\": snr=DB takes -10 to 30 (dB)"},
-        {"snr=-10.5", "\"snr=-10.5\": snr=DB takes -10 to 30 (dB)"},
-        {"snr=6dB", "\"snr=6dB\": snr=DB takes -10 to 30 (dB)"},
-        {"snr=", "\"snr=\": snr=DB takes -10 to 30 (dB)"},
-        {"snr=1e1", "\"snr=1e1\": snr=DB takes -10 to 30 (dB)"},
-        {"snr= 6", "\"snr= 6\": snr=DB takes -10 to 30 (dB)"},
-        {"bw=99", "\"bw=99\": bw=HZ takes 100 to 3000 (Hz)"},
-        {"bw=0x200", "\"bw=0x200\": bw=HZ takes 100 to 3000 (Hz)"},
-        {"qsb=0", "\"qsb=0\": qsb=HZ takes 0.05 to 1 (Hz), or qsb=flutter"},
-        {"qsb=1.5", "\"qsb=1.5\": qsb=HZ takes 0.05 to 1 (Hz), or qsb=flutter"},
-        {"qsb=Flutter", "\"qsb=Flutter\": qsb=HZ takes 0.05 to 1 (Hz), or qsb=flutter"},
-        {"qrn=21", "\"qrn=21\": qrn=N takes 0 to 20 (crashes a second)"},
-        {"qrm=5", "\"qrm=5\": qrm=N takes a whole number from 0 to 4 (stations)"},
-        {"qrm=1.5", "\"qrm=1.5\": qrm=N takes a whole number from 0 to 4 (stations)"},
-        {"seed=-1", "\"seed=-1\": seed=N takes a whole number from 0 to 18446744073709551615"},
-        {"seed=18446744073709551616", "\"seed=18446744073709551616\": seed=N takes a whole number from 0 to 18446744073709551615"},
-        {"snr=6,noise=3", "\"noise=3\" is not a band condition; the accepted form is " + form},
-        {"SNR=6", "\"SNR=6\" is not a band condition; the accepted form is " + form},
-        {"snr", "\"snr\" is not a band condition; the accepted form is " + form},
-        {"snr=6,", "an empty item; the accepted form is " + form},
-        {",snr=6", "an empty item; the accepted form is " + form},
-        {"snr=6,qsb=0.3,snr=7", "\"snr=7\": snr is given twice; the accepted form is " + form},
-        {"qsb=0.2,qsb=flutter", "\"qsb=flutter\": qsb is given twice; the accepted form is " + form},
+        {"snr=40", "\"snr=40\"" + snr},
+        {"snr=-10.5", "\"snr=-10.5\"" + snr},
+        {"snr=6dB", "\"snr=6dB\"" + snr},
+        {"snr=", "\"snr=\"" + snr},
+        {"snr=1e1", "\"snr=1e1\"" + snr},
+        {"snr= 6", "\"snr= 6\"" + snr},
+        {"snr=\x1b[2J", "\"snr=\\x1B[2J\"" + snr},
+        {"bw=99", "\"bw=99\" is not bw=HZ from 100 to 3000 (Hz)"},
+        {"bw=0x200", "\"bw=0x200\" is not bw=HZ from 100 to 3000 (Hz)"},
+        {"qsb=0", "\"qsb=0\" is not qsb=HZ from 0.05 to 1 (Hz) or qsb=flutter"},
+        {"qsb=1.5", "\"qsb=1.5\" is not qsb=HZ from 0.05 to 1 (Hz) or qsb=flutter"},
+        {"qsb=Flutter", "\"qsb=Flutter\" is not qsb=HZ from 0.05 to 1 (Hz) or qsb=flutter"},
+        {"qrn=21", "\"qrn=21\" is not qrn=N from 0 to 20 (crashes a second)"},
+        {"qrm=5", "\"qrm=5\" is not qrm=N, a whole number from 0 to 4 (stations)"},
+        {"qrm=1.5", "\"qrm=1.5\" is not qrm=N, a whole number from 0 to 4 (stations)"},
+        {"seed=-1", "\"seed=-1\" is not seed=N, a whole number from 0 to 18446744073709551615"},
+        {"seed=18446744073709551616",
+         "\"seed=18446744073709551616\" is not seed=N, a whole number from 0 to 18446744073709551615"},
+        {"snr=6,noise=3", "\"noise=3\" is not one of: " + form},
+        {"SNR=6", "\"SNR=6\" is not one of: " + form},
+        {"snr", "\"snr\" is not one of: " + form},
+        {"snr=6,", "an empty item is not one of: " + form},
+        {",snr=6", "an empty item is not one of: " + form},
+        {"snr=6,qsb=0.3,snr=7", "\"snr=7\" gives snr a second time; each at most once"},
+        {"qsb=0.2,qsb=flutter", "\"qsb=flutter\" gives qsb a second time; each at most once"},
     };
     for (const Case& c : cases) {
         std::optional<BandSettings> s;
@@ -81,6 +86,5 @@ TEST(BandSettings, RefusesWithTheBadPartAndTheForm) {
         EXPECT_FALSE(parse_band(c.value, s, error)) << c.value;
         EXPECT_FALSE(s) << c.value;
         EXPECT_EQ(error, c.error) << c.value;
-        EXPECT_EQ(error.find('\n'), std::string::npos);
     }
 }

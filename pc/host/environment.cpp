@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "pc/audio/audio_output.h"
+#include "pc/band/band_settings.h"
 #include "pc/devices/sound_card.h"
 #include "pc/host/front_end.h"
 #include "pc/host/host_printer.h"
@@ -21,6 +22,12 @@ bool sound_board_accepted(const char* value) {
     return sound_card_from_env(value, config);
 }
 
+std::string band_refused_part(const char* value) {
+    std::optional<band::BandSettings> settings;
+    std::string error;
+    return band::parse_band(value, settings, error) ? "" : error;
+}
+
 const EnvVariable kVariables[] = {
     {"MORZ_SCREEN", "terminal, window", "the terminal, or a window of its own",
      [](const char* v) { return screen_kind_from_env(v) != ScreenKind::unknown; }},
@@ -31,6 +38,8 @@ const EnvVariable kVariables[] = {
     {"MORZ_XMS", "on, off, refuse", "the XMS driver and the document's size",
      [](const char* v) { return xms_mode_from_env(v).has_value(); }},
     {"MORZ_PRINTER", "lp, file:PATH, none", "where printing goes", printer_setting_valid},
+    {"MORZ_BAND", band::kBandForm, "band conditions heard with the tone",
+     [](const char* v) { return band_refused_part(v).empty(); }, band_refused_part},
 };
 
 }  // namespace
@@ -39,7 +48,9 @@ std::span<const EnvVariable> env_variables() { return kVariables; }
 
 std::string env_refusal(const EnvVariable& v, const char* value) {
     if (value == nullptr || v.accepts(value)) return "";
-    return std::string(v.name) + "=\"" + visible_text(value) + "\" is not one of: " + v.accepted;
+    std::string shown = std::string(v.name) + "=\"" + visible_text(value) + "\"";
+    if (v.refused_part) return shown + ": " + v.refused_part(value);
+    return shown + " is not one of: " + v.accepted;
 }
 
 void check_environment() {

@@ -13,6 +13,9 @@ struct EnvVariable {
     const char* accepted;  // the accepted forms, as the refusal and --help list them
     const char* meaning;   // a few words for --help
     bool (*accepts)(const char* value);  // the reader's own test; value is never null
+    // Where the value is a list: which part of it is refused and what that part should be
+    // (named in the refusal after the value in place of the accepted forms); null otherwise.
+    std::string (*refused_part)(const char* value) = nullptr;
 };
 
 // Every MORZ_ variable, in the order --help lists them.

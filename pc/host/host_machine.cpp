@@ -3,6 +3,8 @@
 #include "pc/audio/fm_source.h"
 #include "pc/audio/render_pacer.h"
 #include "pc/audio/renderer.h"
+#include "pc/band/band.h"
+#include "pc/band/band_settings.h"
 #include "pc/host/host_printer.h"
 #include "pc/visible_text.h"
 
@@ -40,6 +42,14 @@ uint64_t local_day_ns() {
     uint64_t day_secs = uint64_t(local.tm_hour) * 3600 + uint64_t(local.tm_min) * 60 + uint64_t(local.tm_sec);
     return day_secs * 1000000000u + uint64_t(ts.tv_nsec);
 }
+
+// MORZ_BAND's conditions (the environment's check has refused a value it cannot take).
+std::optional<band::BandSettings> band_from_env() {
+    std::optional<band::BandSettings> settings;
+    std::string error;
+    if (!band::parse_band(std::getenv("MORZ_BAND"), settings, error)) settings.reset();
+    return settings;
+}
 }  // namespace
 
 HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
@@ -49,11 +59,13 @@ HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
     pit().set_phase(Pit::clocks_at(midnight_ns_));
     // The audio device opens now: its start-up stall passes before the first tone.
     FmChips chips = fm_chips_of(config.sound_card.kind);
+    std::optional<band::BandSettings> band = band_from_env();
     audio_ = audio::open_audio_output(
         std::getenv("MORZ_AUDIO"), {[this] { return host_ns(); }, [this] { return clock_.now(); }},
         [this](const std::string& line) { notices_ += line + "\n"; },
-        [chips](audio::Renderer& r) {
+        [chips, band, this](audio::Renderer& r) {
             if (chips != FmChips::none) r.add_source(std::make_unique<audio::FmSource>(chips));
+            r.set_stage(band::make_band(band, files_dir()));
         });
     clock_.set_budget(audio_->lag_budget_ns(host_ns()));
     pacer_ = audio_->pacer();

@@ -61,7 +61,7 @@ for page in $programs; do
 done
 out=$(MANWIDTH=80 man -l "$work/usr/share/man/man1/morz.1.gz")
 for section in ENVIRONMENT FILES KEYS; do grep -q "^$section" <<<"$out" || fail "morz.1 has no $section"; done
-for word in --help --version --desktop -BEEP MORZ_AUDIO MORZ_PRINTER MORZ_XMS MORZ_SCREEN MORZ_ROWS MORZ_SOUNDBOARD \
+for word in --help --version --desktop -BEEP MORZ_AUDIO MORZ_BAND MORZ_PRINTER MORZ_XMS MORZ_SCREEN MORZ_ROWS MORZ_SOUNDBOARD \
             NO_COLOR rufzfile.dta MORZ.INI; do
   grep -q -- "$word" <<<"$out" || fail "morz.1 does not mention $word"
 done

@@ -166,7 +166,7 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
         budget_ms = double(machine->clock().budget()) / 1e6;
         if (const pc::audio::RenderPacer* p = machine->pacer()) {
             renders = p->renders();
-            renders_in_vain = p->waits_timed_out();
+            renders_in_vain = p->late_renders();
         }
         if (sdl_stamps) pc::idle(500000000u);  // the last tone through the server
         capture.close();
@@ -179,7 +179,7 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
         for (const Edge& e : edges) std::fprintf(f, "%llu %d\n", (unsigned long long)e.t_ns, e.down ? 1 : 0);
         std::fclose(f);
         std::printf("%d cpm: %zu edges through SDL in %.1f s, CPU %.2f %%, lag max %.2f ms, drops %llu (%.1f ms), budget at "
-                    "the end %.1f ms, %llu renders, %llu of them waited for the machine in vain\n",
+                    "the end %.1f ms, %llu renders, %llu of them found the machine behind\n",
                     speed, edges.size(), wall, 100 * cpu / wall, largest_lag_ms, (unsigned long long)drops, dropped_ms,
                     budget_ms, (unsigned long long)renders, (unsigned long long)renders_in_vain);
         if (capturing) {

@@ -1,6 +1,8 @@
-// The sound through SDL2: a callback renders each block on the device's own thread, mapped to
-// the emulated clock by a DeviceClock. SDL's dummy and disk drivers do not keep real time and
-// are never used.
+// The sound through SDL2: a callback renders each block on the device's own thread, its frames
+// mapped to the emulated clock by the RenderPacer, which the renders pace. After a second with
+// nothing to sound the device is closed (SDL's paused devices go on streaming silence, at the
+// same cost to the sound server), and the next write opens it again. SDL's dummy and disk
+// drivers do not keep real time and are never used.
 #include <SDL.h>
 #include <stdlib.h>
 #include <fcntl.h>
@@ -13,7 +15,6 @@
 #include <string_view>
 
 #include "pc/audio/audio_output.h"
-#include "pc/audio/device_clock.h"
 #include "pc/audio/render_pacer.h"
 #include "pc/audio/renderer.h"
 
@@ -27,12 +28,11 @@ constexpr const char* kDrivers[] = {"pipewire", "pulseaudio", "alsa"};
 // Blocks of 10.7 ms. Each callback wakes the audio thread, the machine and the server, so longer
 // blocks cost less, but a block is heard about one block after its callback (PipeWire's period
 // is the block; PulseAudio's buffer is one block, as SDL asks unless PULSE_LATENCY_MSEC says
-// otherwise), and the latency from a stamp to the stream covers one more block: with 1024 frames
-// a stamp was heard up to 54 ms after it (measured through PulseAudio), with 512 within 40.
+// otherwise), and a write made while one block renders lands in the next: with 512 frames a
+// write is heard within 40 ms of it.
 constexpr int kCallbackFrames = 512;
-// The device clock drifts within its band by about a frame a second: a margin for the drift
-// between the callbacks that measure the budget.
-constexpr double kMarginFrames = 0.001 * kSampleRate;
+// Quiet this long, the device is closed until the next write.
+constexpr uint64_t kRestAfterNs = 1000000000;
 
 // Keeps the drivers' complaints about missing servers and cards off the terminal.
 class QuietStderr {
@@ -76,45 +76,63 @@ public:
                 SDL_AudioQuit();
                 continue;
             }
-            SDL_AudioSpec want{};
-            want.freq = kSampleRate;
-            want.format = AUDIO_F32SYS;
-            want.channels = kChannels;
-            want.samples = kCallbackFrames;
-            want.callback = &SdlOutput::callback;
-            want.userdata = this;
-            SDL_AudioSpec have{};
-            device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-            if (device_ != 0) {
-                driver_ = driver;
-                // The latency covers the block the callbacks get.
-                block_ = have.samples > 0 ? int(have.samples) : kCallbackFrames;
-                clock_map_ = DeviceClock(latency_for_block(block_));
-                smoothed_budget_ns_ = first_budget_ns(block_);
-                budget_ns_.store(uint64_t(smoothed_budget_ns_), std::memory_order_relaxed);
-                SDL_PauseAudioDevice(device_, 0);
-                return true;
-            }
+            driver_ = driver;
+            if (open_device()) return true;
+            driver_ = nullptr;
             SDL_AudioQuit();
         }
         return false;
     }
 
-    void post(uint16_t port, uint8_t value, uint64_t t_ns) override { renderer_.post(port, value, t_ns); }
+    void post(uint16_t port, uint8_t value, uint64_t t_ns) override {
+        renderer_.post(port, value, t_ns);
+        uint64_t now = clock_();
+        last_post_ns_ = now;
+        if (!device_ && driver_ && (reopen_failed_ns_ == 0 || now - reopen_failed_ns_ > kRestAfterNs)) {
+            // The sound comes back: the device opens, and its first render anchors the frames so
+            // that this write still plays whole.
+            QuietStderr quiet;
+            reopen_failed_ns_ = open_device() ? 0 : (now == 0 ? 1 : now);
+        }
+    }
+    // Closes the device once the renders have found nothing to sound, and no write waiting, for
+    // kRestAfterNs since the latest write.
+    bool rest(uint64_t host_ns) override {
+        uint64_t since = quiet_since_ns_.load(std::memory_order_relaxed);
+        if (!device_ || since == 0 || since <= last_post_ns_ || host_ns < since + kRestAfterNs) return false;
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+        pacer_.stop(clock_());
+        quiet_since_ns_.store(0, std::memory_order_relaxed);
+        ++rests_;
+        return true;
+    }
+    uint64_t rests() const override { return rests_; }
     Renderer& renderer() { return renderer_; }
     std::string describe() const override { return std::string("sdl:") + (driver_ ? driver_ : "?"); }
-    // What the callbacks leave of the latency: a write stamped the budget behind the latest
-    // callback still comes before the frames rendered so far, and the budget grows with the time
-    // since that callback, up to two blocks (a device that stops calls back no more).
-    uint64_t lag_budget_ns(uint64_t host_ns) const override {
-        uint64_t at = last_callback_ns_.load(std::memory_order_relaxed);
-        uint64_t since = host_ns > at ? host_ns - at : 0;
-        uint64_t most = uint64_t(2.0 * block_ * 1e9 / kSampleRate);
-        return budget_ns_.load(std::memory_order_relaxed) + (since < most ? since : most);
-    }
+    // A machine behind its grant by more than a block writes too late for the render that takes
+    // its writes; beyond three the lag is dropped.
+    uint64_t lag_budget_ns(uint64_t) const override { return uint64_t(3.0 * block_ * 1e9 / kSampleRate); }
     RenderPacer* pacer() override { return &pacer_; }
 
 private:
+    bool open_device() {
+        SDL_AudioSpec want{};
+        want.freq = kSampleRate;
+        want.format = AUDIO_F32SYS;
+        want.channels = kChannels;
+        want.samples = kCallbackFrames;
+        want.callback = &SdlOutput::callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        priority_set_ = false;  // a new device thread
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device_ == 0) return false;
+        block_ = have.samples > 0 ? int(have.samples) : kCallbackFrames;
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+
     static void callback(void* self_ptr, Uint8* stream, int len) {
         auto* self = static_cast<SdlOutput*>(self_ptr);
         if (!self->priority_set_) {
@@ -126,41 +144,27 @@ private:
         }
         int frames = len / int(sizeof(float) * kChannels);
         uint64_t t = self->clock_();
-        // The machine runs the program up to now first: every write stamped before t is queued.
-        self->pacer_.render_due(t);
-        FrameMap map = self->clock_map_.update(t, self->renderer_.next_frame(), self->renderer_.quiet());
-        self->renderer_.render(reinterpret_cast<float*>(stream), frames, map);
-        self->update_budget(map, t);
-        self->last_callback_ns_.store(t, std::memory_order_relaxed);
-    }
-
-    // The time from the newest frame whose writes are taken (the block and the sources'
-    // lookahead) to the frame a write stamped now goes to, less a margin.
-    // Callbacks come in bursts when the server fills its buffer: the budget falls at once to
-    // the least and climbs back slowly.
-    void update_budget(const FrameMap& map, uint64_t t) {
-        double taken = double(renderer_.next_frame() + renderer_.lookahead()) + kMarginFrames;
-        double ns = (map.frame_at(t) - taken) / map.frames_per_ns;
-        double b = ns > 0 ? ns : 0;
-        smoothed_budget_ns_ = b < smoothed_budget_ns_ ? b : smoothed_budget_ns_ + (b - smoothed_budget_ns_) / 1024;
-        budget_ns_.store(uint64_t(smoothed_budget_ns_), std::memory_order_relaxed);
+        Renderer& r = self->renderer_;
+        FrameMap map = self->pacer_.render_due(t, r.next_frame(), frames, r.lookahead(), r.earliest_stamp());
+        r.render(reinterpret_cast<float*>(stream), frames, map);
+        if (!r.quiet()) {
+            self->quiet_since_ns_.store(0, std::memory_order_relaxed);
+        } else if (self->quiet_since_ns_.load(std::memory_order_relaxed) == 0) {
+            self->quiet_since_ns_.store(t == 0 ? 1 : t, std::memory_order_relaxed);
+        }
     }
 
     Clock clock_;
     Renderer renderer_;
     RenderPacer pacer_;
-    std::atomic<uint64_t> last_callback_ns_{0};
-    DeviceClock clock_map_;
     SDL_AudioDeviceID device_ = 0;
     const char* driver_ = nullptr;
     bool priority_set_ = false;
     int block_ = kCallbackFrames;
-    // Before the first callback: the latency less one block.
-    static double first_budget_ns(int block) {
-        return double(latency_for_block(block)) - (block + kMarginFrames) * 1e9 / kSampleRate;
-    }
-    double smoothed_budget_ns_ = first_budget_ns(kCallbackFrames);
-    std::atomic<uint64_t> budget_ns_{uint64_t(first_budget_ns(kCallbackFrames))};
+    std::atomic<uint64_t> quiet_since_ns_{0};  // host time since which the renders found it quiet
+    uint64_t rests_ = 0;
+    uint64_t last_post_ns_ = 0;      // machine thread: host time of the latest write
+    uint64_t reopen_failed_ns_ = 0;  // host time the device last failed to open again
 };
 }  // namespace
 

@@ -1,80 +1,205 @@
-// The renders pace the machine's thread: a render goes on only once the machine has run up to
-// its time (or parks, or takes too long), and the machine sleeps until the next render.
+// The renders pace the machine and are its clock: every write lands on the frame of its stamp at
+// the nominal rate from the first render, whatever the device's rate and jitter, and no write
+// comes too late for the render that takes it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <random>
 #include <thread>
+#include <vector>
 
 #include "pc/audio/render_pacer.h"
 
 namespace {
+using pc::audio::FrameMap;
 using pc::audio::RenderPacer;
 constexpr uint64_t kFarNs = UINT64_MAX / 2;  // a deadline never reached
+constexpr int kLookahead = 26;
 
-TEST(RenderPacer, EachRenderHoldsWhatTheMachineRanBeforeIt) {
+// How the callbacks come: evenly, in random bursts of up to +-5 ms, or on PulseAudio's grid of
+// requests (every 6.25 ms) with a little wake-up jitter.
+enum class Jitter { none, bursts, request_grid };
+
+struct Case {
+    double ppm;  // the device's rate off the host clock's
+    Jitter jitter;
+    int block;
+    bool key_wakes;  // the machine also runs between renders, as a key wakes it
+};
+
+struct Result {
+    size_t writes = 0, late = 0;
+    double worst_off_line = 0;      // frames: a write's frame against the nominal line from the first
+    double worst_ahead_ms = 0;      // how far the machine ran past the latest render's grant
+    double worst_behind_grant = 0;  // frames by which a render's horizon passed writes not yet made
+};
+
+// A device that asks for a block a block before it plays it; a machine that, woken by each render
+// (and by keys in between), runs up to the reference and writes every 3.7 ms of emulated time.
+Result run(const Case& c, double seconds) {
     RenderPacer pacer;
-    std::atomic<uint64_t> present{0};  // the host clock, moved by the audio thread
-    std::atomic<uint64_t> posted{0};   // the machine has written everything stamped up to this
-    std::atomic<bool> stop{false};
-    std::thread machine([&] {
-        while (!stop) {
-            uint64_t to = present.load();
-            std::this_thread::sleep_for(std::chrono::microseconds(100));  // the program runs to it
-            posted = to;
-            pacer.sleep_until(to, kFarNs);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> burst(-5e6, 5e6), wake(0, 0.3e6), key(0, 1);
+    std::uniform_int_distribution<int> burst_len(1, 8);
+    const double rate = 48000e-9 * (1 + c.ppm * 1e-6);  // frames per host ns
+    const double start_ns = 3e8;
+    struct Write {
+        uint64_t t;
+    };
+    std::vector<Write> writes;
+    size_t first_open = 0;  // the writes before it are rendered
+    uint64_t machine_t = 0, next_write = 0;
+    double first_write_frame = NAN;
+    uint64_t first_write_t = 0;
+    Result r;
+    auto run_machine = [&](uint64_t host) {
+        uint64_t ref = pacer.reference(host);
+        while (next_write <= ref) {
+            writes.push_back({next_write});
+            next_write += 3700000;
         }
-    });
-    // A render that waited in vain (the machine not scheduled within kMaxWaitNs on a loaded
-    // host) goes on without; every other holds everything stamped up to its time.
-    uint64_t held = 0;
-    for (uint64_t t = 1; t <= 20; ++t) {
-        present = t;
-        uint64_t vain = pacer.waits_timed_out();
-        pacer.render_due(t);
-        if (pacer.waits_timed_out() != vain) continue;
-        ++held;
-        EXPECT_GE(posted.load(), t);
+        machine_t = std::max(machine_t, ref);
+    };
+    int64_t frame = 0;
+    double prev = 0, jitter = 0;
+    int left = 0;
+    for (int k = 0;; ++k) {
+        double due = start_ns + double(frame) / rate;
+        double t = due;
+        if (c.jitter == Jitter::bursts) {
+            if (left-- <= 0) {
+                jitter = burst(rng);
+                left = burst_len(rng);
+            }
+            t += jitter;
+        } else if (c.jitter == Jitter::request_grid) {
+            t = std::ceil(due / 6.25e6) * 6.25e6 + wake(rng);
+        }
+        t = std::max(t, prev + 10e3);
+        if (c.key_wakes && k > 0 && key(rng) < 0.3) run_machine(uint64_t(prev + (t - prev) * key(rng)));
+        prev = t;
+        if (t > seconds * 1e9) break;
+        uint64_t h = uint64_t(t);
+        if (k == 0) machine_t = next_write = pacer.reference(h);  // the start-up writes nothing
+        uint64_t earliest = first_open < writes.size() ? writes[first_open].t : UINT64_MAX;
+        pacer.sleep_until(machine_t, 0);  // reports where the machine stands; returns at once
+        FrameMap map = pacer.render_due(h, frame, c.block, kLookahead, earliest);
+        double horizon = double(frame + c.block + kLookahead);
+        r.worst_ahead_ms = std::max(r.worst_ahead_ms, (double(machine_t) - double(pacer.reference(h))) / 1e6);
+        for (; first_open < writes.size(); ++first_open) {
+            const Write& w = writes[first_open];
+            double f = map.frame_at(w.t);
+            if (f >= horizon) break;
+            ++r.writes;
+            if (f < double(frame)) ++r.late;
+            if (std::isnan(first_write_frame)) {
+                first_write_frame = f;
+                first_write_t = w.t;
+            }
+            double line = first_write_frame + double(w.t - first_write_t) * 48000e-9;
+            r.worst_off_line = std::max(r.worst_off_line, std::fabs(f - line));
+        }
+        if (machine_t < map.time_at(horizon))
+            r.worst_behind_grant = std::max(r.worst_behind_grant, horizon - map.frame_at(machine_t));
+        run_machine(h);
+        frame += c.block;
     }
-    EXPECT_GT(held, 0u);
-    stop = true;
-    pacer.wake();
-    machine.join();
+    return r;
 }
 
-TEST(RenderPacer, AParkedOrBusyMachineHoldsNoRenderLong) {
-    RenderPacer pacer;
-    pacer.park();  // waiting for a key
-    pacer.render_due(10);
-    EXPECT_EQ(pacer.waits_timed_out(), 0u);
-    pacer.unpark();
-    pacer.render_due(20);  // nobody runs the machine: the render goes on after kMaxWaitNs
-    EXPECT_EQ(pacer.waits_timed_out(), 1u);
-    // A machine that has not slept for long is busy with something else: no render waits for it.
-    pacer.render_due(20 + RenderPacer::kStaleNs + 1);
-    EXPECT_EQ(pacer.waits_timed_out(), 1u);
+TEST(RenderPacer, EveryWriteOnItsFrameFromTheFirstWhateverTheDevicesRateAndJitter) {
+    for (Jitter j : {Jitter::none, Jitter::bursts, Jitter::request_grid})
+        for (int block : {512, 1024})
+            for (double ppm : {0.0, 570.0, -1000.0, 1000.0})
+                for (bool keys : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "jitter " << int(j) << " block " << block << " ppm " << ppm
+                                                    << " keys " << keys);
+                    Result r = run({ppm, j, block, keys}, 60);
+                    EXPECT_GT(r.writes, 15000u);
+                    EXPECT_EQ(r.late, 0u);
+                    // On the nominal line from the first write: the double's rounding only.
+                    EXPECT_LE(r.worst_off_line, 1e-3);
+                    // The machine never runs past where the renders let it, and a render never
+                    // takes writes the machine has not made yet.
+                    EXPECT_LE(r.worst_ahead_ms, 0.0);
+                    EXPECT_EQ(r.worst_behind_grant, 0.0);
+                }
 }
 
-TEST(RenderPacer, PacesOnlyWhileRendersCome) {
+TEST(RenderPacer, TheReferenceStaysWithinABlockOfTheLatestGrantThenFollowsTheHostWhenRendersStop) {
     RenderPacer pacer;
+    const int kBlock = 512;
+    const uint64_t kBlockNs = 10666667;
     EXPECT_FALSE(pacer.pacing(0));
-    pacer.park();
-    pacer.render_due(1000);
-    EXPECT_TRUE(pacer.pacing(1000 + RenderPacer::kStaleNs - 1));
-    EXPECT_FALSE(pacer.pacing(1000 + RenderPacer::kStaleNs));
+    EXPECT_EQ(pacer.reference(1000), 1000u);  // no device yet: the host clock
+    uint64_t h = 1000000000;
+    FrameMap m = pacer.render_due(h, 0, kBlock, 0, UINT64_MAX);
+    uint64_t grant = m.time_at(2 * kBlock);
+    EXPECT_EQ(pacer.reference(h), grant);
+    EXPECT_EQ(pacer.reference(h + 4000000), grant + 4000000);  // a key between renders
+    EXPECT_LE(pacer.reference(h + 30000000), grant + kBlockNs + 1);  // the next render is late: held
+    // No render for the stale time: the host's time from there, with no jump, never back.
+    uint64_t at_stale = pacer.reference(h + RenderPacer::kStaleNs);
+    EXPECT_FALSE(pacer.pacing(h + RenderPacer::kStaleNs));
+    EXPECT_EQ(pacer.reference(h + RenderPacer::kStaleNs + 7000000), at_stale + 7000000);
+    EXPECT_EQ(pacer.host_at(at_stale + 7000000), h + RenderPacer::kStaleNs + 7000000);
+    EXPECT_GE(at_stale, pacer.reference(h + 30000000));
+    // Stopped on purpose, it follows the host at once from where it stood.
+    uint64_t h2 = h + RenderPacer::kStaleNs + 20000000;
+    FrameMap m2 = pacer.render_due(h2, kBlock, kBlock, 0, UINT64_MAX);  // anchored afresh
+    EXPECT_EQ(pacer.anchors(), 2u);
+    uint64_t before = pacer.reference(h2 + 1000000);
+    pacer.stop(h2 + 1000000);
+    EXPECT_EQ(pacer.reference(h2 + 1000000), before);
+    EXPECT_EQ(pacer.reference(h2 + 9000000), before + 8000000);
+    (void)m2;
 }
 
-TEST(RenderPacer, AKeyWakesTheSleepingMachine) {
+TEST(RenderPacer, AWriteMadeWhileTheDeviceStartsPlaysWholeOnTheLineThatFollows) {
+    // The device rested; a tone is written and the device opens again, its first render 30 ms
+    // later: the first edge lands at the start of that render's block, the rest on its line.
     RenderPacer pacer;
-    std::atomic<bool> woke{false};
+    pacer.stop(5000000000);  // rested at 5 s of host time, the reference there
+    uint64_t edge = pacer.reference(6000000000);
+    uint64_t h = 6030000000;
+    FrameMap m = pacer.render_due(h, 96000, 512, 26, edge);
+    EXPECT_GE(m.frame_at(edge), 96000.0);
+    EXPECT_LT(m.frame_at(edge), 96000.0 + 1.0);
+    EXPECT_DOUBLE_EQ(m.frame_at(edge + 30000000) - m.frame_at(edge), 1440.0);
+    // The machine, which ran on to the host's present, waits until the renders pass it: its
+    // reference stands behind where it is.
+    EXPECT_LT(pacer.reference(h), edge + 30000000);
+}
+
+TEST(RenderPacer, AMachineBehindItsGrantIsCountedAndAKeyOrARenderWakesIt) {
+    RenderPacer pacer;
+    pacer.render_due(1000000000, 0, 512, 0, UINT64_MAX);
+    pacer.render_due(1010666667, 512, 512, 0, UINT64_MAX);  // nobody ran the machine
+    EXPECT_EQ(pacer.late_renders(), 1u);
+    pacer.park();  // waiting for a key, it has nothing to write
+    pacer.render_due(1021333333, 1024, 512, 0, UINT64_MAX);
+    EXPECT_EQ(pacer.late_renders(), 1u);
+    pacer.unpark();
+
+    std::atomic<int> woke{0};
+    uint64_t until = pacer.reference(1021333333) + 15000000;  // beyond the next grant, not the one after
     std::thread machine([&] {
-        pacer.sleep_until(0, kFarNs);
-        woke = true;
+        pacer.sleep_until(until, kFarNs);
+        woke = 1;
+        pacer.sleep_until(kFarNs, kFarNs);
+        woke = 2;
     });
-    while (!woke) {
+    pacer.render_due(1032000000, 1536, 512, 0, UINT64_MAX);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(woke.load(), 0);
+    pacer.render_due(1042666667, 2048, 512, 0, UINT64_MAX);
+    while (woke.load() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (woke.load() < 2) {
         pacer.wake();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     machine.join();
-    EXPECT_EQ(pacer.renders(), 0u);
 }
 }  // namespace

@@ -49,6 +49,7 @@ struct Edge {
     long tick;      // the step in which the tone switched
     bool down;
     uint64_t t_ns;  // the stamp of its port write
+    uint64_t host_ns;  // the host's time when the port was written
 };
 
 // The host machine, with the tone's port writes recorded.
@@ -57,7 +58,7 @@ public:
     BenchMachine() : HostMachine(config_from_env()) {}
     void sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) override {
         bool now_on = (value & 3) == 3;
-        if (port == 0x61 && now_on != on_) edges.push_back({tick, now_on, t_ns});
+        if (port == 0x61 && now_on != on_) edges.push_back({tick, now_on, t_ns, host_ns()});
         if (port == 0x61) on_ = now_on;
         HostMachine::sound_port_written(port, value, t_ns);
     }
@@ -125,7 +126,7 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
     double cpu = 0, wall = 0, largest_lag_ms = 0, dropped_ms = 0;
     uint64_t drops = 0;
     double budget_ms = 0;
-    uint64_t renders = 0, renders_in_vain = 0;
+    uint64_t renders = 0, renders_in_vain = 0, anchors = 0, rests = 0;
     std::vector<std::pair<std::string, double>> threads0, threads1;
     MonitorCapture capture;
     bool capturing = false;
@@ -167,6 +168,10 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
         if (const pc::audio::RenderPacer* p = machine->pacer()) {
             renders = p->renders();
             renders_in_vain = p->late_renders();
+            anchors = p->anchors();
+        }
+        rests = machine->audio_rests();
+        {
         }
         if (sdl_stamps) pc::idle(500000000u);  // the last tone through the server
         capture.close();
@@ -179,18 +184,20 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
         for (const Edge& e : edges) std::fprintf(f, "%llu %d\n", (unsigned long long)e.t_ns, e.down ? 1 : 0);
         std::fclose(f);
         std::printf("%d cpm: %zu edges through SDL in %.1f s, CPU %.2f %%, lag max %.2f ms, drops %llu (%.1f ms), budget at "
-                    "the end %.1f ms, %llu renders, %llu of them found the machine behind\n",
+                    "the end %.1f ms, %llu renders, %llu of them found the machine behind, %llu anchors, %llu rests\n",
                     speed, edges.size(), wall, 100 * cpu / wall, largest_lag_ms, (unsigned long long)drops, dropped_ms,
-                    budget_ms, (unsigned long long)renders, (unsigned long long)renders_in_vain);
+                    budget_ms, (unsigned long long)renders, (unsigned long long)renders_in_vain,
+                    (unsigned long long)anchors, (unsigned long long)rests);
         if (capturing) {
-            // From each stamp to its edge's arrival in the recording of the sink's monitor.
+            // From each port write (on the host's clock) to its edge's arrival in the recording of
+            // the sink's monitor.
             auto found = pc::audio::find_keying_edges(capture.left, pc::audio::SpeakerSource::kAmplitude, 40);
             std::vector<double> ms;
             for (size_t i = 0; i < found.size() && i < edges.size(); ++i)
-                ms.push_back((double(capture.arrival_ns(found[i].frame)) - double(origin_ns + edges[i].t_ns)) / 1e6);
+                ms.push_back((double(capture.arrival_ns(found[i].frame)) - double(origin_ns + edges[i].host_ns)) / 1e6);
             std::sort(ms.begin(), ms.end());
             if (found.size() == edges.size() && !ms.empty()) {
-                std::printf("  from a stamp to its edge in the monitor's recording (at most %.1f ms late): min %.1f, "
+                std::printf("  from a port write to its edge in the monitor's recording (at most %.1f ms late): min %.1f, "
                             "median %.1f, max %.1f ms over %zu edges\n",
                             MonitorCapture::kBlock / 48.0, ms.front(), ms[ms.size() / 2], ms.back(), ms.size());
             } else {

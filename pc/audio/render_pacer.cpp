@@ -6,27 +6,19 @@
 namespace pc::audio {
 
 uint64_t RenderPacer::reference(uint64_t host_ns) const {
-    uint64_t last = last_host_.load(std::memory_order_acquire);
-    if (last == 0) {
-        int64_t r = int64_t(host_ns) + free_offset_.load(std::memory_order_relaxed);
-        return r > 0 ? uint64_t(r) : 0;
-    }
-    uint64_t cap = cap_.load(std::memory_order_relaxed);
-    // Renders that stopped: the host's time from where the reference stood when they went stale.
-    if (host_ns >= last + kStaleNs) return cap + (host_ns - last - kStaleNs);
     int64_t r = int64_t(host_ns) + offset_.load(std::memory_order_relaxed);
-    uint64_t ref = r > 0 ? uint64_t(r) : 0;
-    return ref < cap ? ref : cap;
+    return r > 0 ? uint64_t(r) : 0;
 }
 
 uint64_t RenderPacer::host_at(uint64_t ref_ns) const {
-    uint64_t last = last_host_.load(std::memory_order_acquire);
-    if (last == 0) {
-        int64_t h = int64_t(ref_ns) - free_offset_.load(std::memory_order_relaxed);
-        return h > 0 ? uint64_t(h) : 0;
-    }
-    uint64_t cap = cap_.load(std::memory_order_relaxed);
-    return last + kStaleNs + (ref_ns > cap ? ref_ns - cap : 0);
+    int64_t h = int64_t(ref_ns) - offset_.load(std::memory_order_relaxed);
+    return h > 0 ? uint64_t(h) : 0;
+}
+
+uint64_t RenderPacer::paced_deadline(uint64_t ref_ns) const {
+    uint64_t stale = last_host_.load(std::memory_order_acquire) + kStaleNs;
+    uint64_t at = host_at(ref_ns);
+    return at > stale ? at : stale;
 }
 
 bool RenderPacer::pacing(uint64_t host_ns) const {
@@ -53,14 +45,15 @@ FrameMap RenderPacer::render_due(uint64_t host_ns, int64_t first_frame, int fram
         map_.frames_per_ns = kSampleRate / 1e9;
         anchored_ = true;
         anchors_.fetch_add(1, std::memory_order_relaxed);
-    } else if (!parked_.load(std::memory_order_relaxed) &&
+    } else if (!parked_.load(std::memory_order_relaxed) && host_ns - slept_host_.load(std::memory_order_relaxed) < kStaleNs &&
                caught_.load(std::memory_order_relaxed) < map_.time_at(horizon)) {
+        // (A machine that has not slept for long is busy with something that does not idle, as
+        // the start-up's calibration is, and writes no sound meanwhile.)
         late_.fetch_add(1, std::memory_order_relaxed);
     }
     // The machine may now run up to what the next render takes.
     uint64_t grant = map_.time_at(horizon + frames);
     offset_.store(int64_t(grant) - int64_t(host_ns), std::memory_order_relaxed);
-    cap_.store(map_.time_at(horizon + 2 * frames), std::memory_order_relaxed);  // the next render's grant
     last_host_.store(host_ns == 0 ? 1 : host_ns, std::memory_order_release);
     {
         std::lock_guard<std::mutex> lock(mu_);
@@ -70,15 +63,15 @@ FrameMap RenderPacer::render_due(uint64_t host_ns, int64_t first_frame, int fram
     return map_;
 }
 
-void RenderPacer::stop(uint64_t host_ns) {
-    free_offset_.store(int64_t(reference(host_ns)) - int64_t(host_ns), std::memory_order_relaxed);
+void RenderPacer::stop() {
     last_host_.store(0, std::memory_order_release);
     anchored_ = false;
 }
 
-void RenderPacer::sleep_until(uint64_t until_ns, uint64_t deadline_monotonic_ns) {
+void RenderPacer::sleep_until(uint64_t until_ns, uint64_t host_ns, uint64_t deadline_monotonic_ns) {
     std::unique_lock<std::mutex> lock(mu_);
     caught_.store(until_ns, std::memory_order_relaxed);
+    slept_host_.store(host_ns, std::memory_order_relaxed);
     until_ = until_ns;
     auto deadline = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline_monotonic_ns));
     machine_cv_.wait_until(lock, deadline,

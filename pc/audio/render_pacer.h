@@ -5,10 +5,10 @@
 // Emulated time maps to the stream's frames at the nominal rate from the first render on: the
 // emulated clock follows the device (its reference, below, is the device's time), whatever the
 // device's rate against the host's clock, so every write lands on the frame of its stamp from
-// the first edge. While no renders come (before the device starts, after it stopped, or while it
-// rests) the reference follows the host clock; the first render after that anchors the frames
-// again where the reference stands, or a little earlier for a write still waiting, so that it
-// plays whole.
+// the first edge. Between renders, and while none come (before the device starts, after it
+// stopped, or while it rests), the reference runs on with the host clock from the latest grant;
+// the first render after a pause anchors the frames again where the reference stands, or a
+// little earlier for a write still waiting, so that it plays whole.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -29,20 +29,24 @@ public:
     // the stamp of the earliest write still waiting (UINT64_MAX for none). Wakes the machine for
     // the next render's writes and returns the mapping for this one.
     FrameMap render_due(uint64_t host_ns, int64_t first_frame, int frames, int lookahead, uint64_t earliest_ns);
-    // The device has stopped (closed): the reference follows the host from host_ns on.
-    void stop(uint64_t host_ns);
+    // The device has stopped (closed): the next render anchors afresh.
+    void stop();
 
     // Any thread: the reference at host time host_ns: the time granted by the latest render and
-    // the host's time since it, at most one block more; the host's time when renders stop.
+    // the host's time since it. A render that comes late sets it back a little, and the emulated
+    // clock, which never goes back, then waits for it; so it keeps the device's pace.
     uint64_t reference(uint64_t host_ns) const;
     // The host time at which the reference reaches ref_ns if no render comes.
     uint64_t host_at(uint64_t ref_ns) const;
+    // How long a machine paced by the renders waits for one that grants ref_ns: until the
+    // renders go stale, or the reference reaches it on the host's time if that is later.
+    uint64_t paced_deadline(uint64_t ref_ns) const;
     // Whether renders came lately.
     bool pacing(uint64_t host_ns) const;
 
-    // Machine thread: every write stamped before until_ns is queued; sleeps until a render grants
-    // as far, a key wakes it, or CLOCK_MONOTONIC reaches deadline_ns.
-    void sleep_until(uint64_t until_ns, uint64_t deadline_monotonic_ns);
+    // Machine thread, at host time host_ns: every write stamped before until_ns is queued; sleeps
+    // until a render grants as far, a key wakes it, or CLOCK_MONOTONIC reaches deadline_ns.
+    void sleep_until(uint64_t until_ns, uint64_t host_ns, uint64_t deadline_monotonic_ns);
     // Wakes the machine from its sleep (a key came).
     void wake();
     // From park() to unpark() the machine waits for something else (a key) and writes nothing.
@@ -61,14 +65,12 @@ private:
     std::condition_variable machine_cv_;
     uint64_t until_ = 0;     // the machine sleeps until a grant reaches this
     bool woken_ = false;     // a key came
-    // Written by the audio thread (and by stop()); read by any. While paced: reference =
-    // min(host + offset_, cap_); renders stale or stopped: host + free_offset_.
+    // Written by the audio thread; read by any. The reference is the host's time plus offset_.
     std::atomic<int64_t> offset_{0};
-    std::atomic<uint64_t> cap_{0};
     std::atomic<uint64_t> last_host_{0};  // host time of the latest render, 0: none since the stop
-    std::atomic<int64_t> free_offset_{0};
     std::atomic<uint64_t> grant_{0};
     std::atomic<uint64_t> caught_{0};     // the machine has queued every write stamped before this
+    std::atomic<uint64_t> slept_host_{0}; // host time the machine last went to sleep
     std::atomic<bool> parked_{false};
     FrameMap map_;
     bool anchored_ = false;

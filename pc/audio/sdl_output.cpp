@@ -102,7 +102,7 @@ public:
         if (!device_ || since == 0 || since <= last_post_ns_ || host_ns < since + kRestAfterNs) return false;
         SDL_CloseAudioDevice(device_);
         device_ = 0;
-        pacer_.stop(clock_());
+        pacer_.stop();
         quiet_since_ns_.store(0, std::memory_order_relaxed);
         ++rests_;
         return true;

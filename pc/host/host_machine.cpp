@@ -22,8 +22,6 @@ namespace pc {
 
 namespace {
 constexpr uint64_t kScreenLookNs = 2000000;  // the screen compared at most this often while idling
-// Paced by the renders, the machine sleeps until one grants its idle's end; this long at the most.
-constexpr uint64_t kPacedSleepNs = 50000000;
 // Waiting this long for a key, the machine lets a quiet device rest.
 constexpr uint64_t kKeyRestNs = 1000000000;
 
@@ -113,9 +111,8 @@ void HostMachine::idle(uint32_t ns) {
         if (pacer_ && pacer_->pacing(host)) {
             // Every write stamped before the idle's end is queued: renders that grant less need not
             // wake the machine, the first one that grants as much does.
-            uint64_t deadline = pacer_->host_at(end);
-            if (deadline > host + kPacedSleepNs) deadline = host + kPacedSleepNs;
-            pacer_->sleep_until(clock_.idle_end(), t0_ns_ + deadline);
+            // A key cuts the sleep short; renders that go stale end it too (the host's time then).
+            pacer_->sleep_until(clock_.idle_end(), host, t0_ns_ + pacer_->paced_deadline(end));
             host = host_ns();
             now = reference_ns(host);
             // A render found the machine behind: the host is loaded, and the machine must get a

@@ -32,7 +32,7 @@ struct Case {
 struct Result {
     size_t writes = 0, late = 0;
     double worst_off_line = 0;      // frames: a write's frame against the nominal line from the first
-    double worst_ahead_ms = 0;      // how far the machine ran past the latest render's grant
+    double worst_ahead_ms = 0;      // how far the machine stood past a render's grant
     double worst_behind_grant = 0;  // frames by which a render's horizon passed writes not yet made
 };
 
@@ -84,7 +84,7 @@ Result run(const Case& c, double seconds) {
         uint64_t h = uint64_t(t);
         if (k == 0) machine_t = next_write = pacer.reference(h);  // the start-up writes nothing
         uint64_t earliest = first_open < writes.size() ? writes[first_open].t : UINT64_MAX;
-        pacer.sleep_until(machine_t, 0);  // reports where the machine stands; returns at once
+        pacer.sleep_until(machine_t, h, 0);  // reports where the machine stands; returns at once
         FrameMap map = pacer.render_due(h, frame, c.block, kLookahead, earliest);
         double horizon = double(frame + c.block + kLookahead);
         r.worst_ahead_ms = std::max(r.worst_ahead_ms, (double(machine_t) - double(pacer.reference(h))) / 1e6);
@@ -121,17 +121,17 @@ TEST(RenderPacer, EveryWriteOnItsFrameFromTheFirstWhateverTheDevicesRateAndJitte
                     EXPECT_EQ(r.late, 0u);
                     // On the nominal line from the first write: the double's rounding only.
                     EXPECT_LE(r.worst_off_line, 1e-3);
-                    // The machine never runs past where the renders let it, and a render never
-                    // takes writes the machine has not made yet.
-                    EXPECT_LE(r.worst_ahead_ms, 0.0);
+                    // The machine runs ahead of the device's time only by a render's lateness (the
+                    // host's time it ran on since the grant before), never by a drift; and a
+                    // render never takes writes the machine has not made yet.
+                    EXPECT_LE(r.worst_ahead_ms, j == Jitter::none ? 0.01 : 11.0);
                     EXPECT_EQ(r.worst_behind_grant, 0.0);
                 }
 }
 
-TEST(RenderPacer, TheReferenceStaysWithinABlockOfTheLatestGrantThenFollowsTheHostWhenRendersStop) {
+TEST(RenderPacer, TheReferenceRunsOnWithTheHostFromEachGrantAndThroughAPause) {
     RenderPacer pacer;
     const int kBlock = 512;
-    const uint64_t kBlockNs = 10666667;
     EXPECT_FALSE(pacer.pacing(0));
     EXPECT_EQ(pacer.reference(1000), 1000u);  // no device yet: the host clock
     uint64_t h = 1000000000;
@@ -139,29 +139,30 @@ TEST(RenderPacer, TheReferenceStaysWithinABlockOfTheLatestGrantThenFollowsTheHos
     uint64_t grant = m.time_at(2 * kBlock);
     EXPECT_EQ(pacer.reference(h), grant);
     EXPECT_EQ(pacer.reference(h + 4000000), grant + 4000000);  // a key between renders
-    EXPECT_LE(pacer.reference(h + 30000000), grant + kBlockNs + 1);  // the next render is late: held
-    // No render for the stale time: the host's time from there, with no jump, never back.
-    uint64_t at_stale = pacer.reference(h + RenderPacer::kStaleNs);
+    EXPECT_EQ(pacer.host_at(grant + 4000000), h + 4000000);
+    // The machine waits for the renders until they go stale, not for the host's time.
+    EXPECT_EQ(pacer.paced_deadline(grant + 4000000), h + RenderPacer::kStaleNs);
+    EXPECT_EQ(pacer.paced_deadline(grant + 90000000), h + 90000000);
+    EXPECT_TRUE(pacer.pacing(h + RenderPacer::kStaleNs - 1));
     EXPECT_FALSE(pacer.pacing(h + RenderPacer::kStaleNs));
-    EXPECT_EQ(pacer.reference(h + RenderPacer::kStaleNs + 7000000), at_stale + 7000000);
-    EXPECT_EQ(pacer.host_at(at_stale + 7000000), h + RenderPacer::kStaleNs + 7000000);
-    EXPECT_GE(at_stale, pacer.reference(h + 30000000));
-    // Stopped on purpose, it follows the host at once from where it stood.
-    uint64_t h2 = h + RenderPacer::kStaleNs + 20000000;
-    FrameMap m2 = pacer.render_due(h2, kBlock, kBlock, 0, UINT64_MAX);  // anchored afresh
+    // A late render sets the reference back to its grant: the device's pace.
+    FrameMap m2 = pacer.render_due(h + 15000000, kBlock, kBlock, 0, UINT64_MAX);
+    EXPECT_EQ(pacer.reference(h + 15000000), m2.time_at(3 * kBlock));
+    EXPECT_LT(pacer.reference(h + 15000000), grant + 15000000);
+    EXPECT_EQ(pacer.anchors(), 1u);
+    // Stopped, it runs on with the host; the next render anchors afresh where it stands.
+    pacer.stop();
+    EXPECT_FALSE(pacer.pacing(h + 16000000));
+    uint64_t at = pacer.reference(h + 500000000);
+    FrameMap m3 = pacer.render_due(h + 500000000, 2 * kBlock, kBlock, 0, UINT64_MAX);
     EXPECT_EQ(pacer.anchors(), 2u);
-    uint64_t before = pacer.reference(h2 + 1000000);
-    pacer.stop(h2 + 1000000);
-    EXPECT_EQ(pacer.reference(h2 + 1000000), before);
-    EXPECT_EQ(pacer.reference(h2 + 9000000), before + 8000000);
-    (void)m2;
+    EXPECT_EQ(m3.base_t_ns, at);
 }
 
 TEST(RenderPacer, AWriteMadeWhileTheDeviceStartsPlaysWholeOnTheLineThatFollows) {
     // The device rested; a tone is written and the device opens again, its first render 30 ms
     // later: the first edge lands at the start of that render's block, the rest on its line.
     RenderPacer pacer;
-    pacer.stop(5000000000);  // rested at 5 s of host time, the reference there
     uint64_t edge = pacer.reference(6000000000);
     uint64_t h = 6030000000;
     FrameMap m = pacer.render_due(h, 96000, 512, 26, edge);
@@ -176,25 +177,28 @@ TEST(RenderPacer, AWriteMadeWhileTheDeviceStartsPlaysWholeOnTheLineThatFollows) 
 TEST(RenderPacer, AMachineBehindItsGrantIsCountedAndAKeyOrARenderWakesIt) {
     RenderPacer pacer;
     pacer.render_due(1000000000, 0, 512, 0, UINT64_MAX);
-    pacer.render_due(1010666667, 512, 512, 0, UINT64_MAX);  // nobody ran the machine
+    pacer.render_due(1010666667, 512, 512, 0, UINT64_MAX);  // a machine busy since before the device
+    EXPECT_EQ(pacer.late_renders(), 0u);                     // (starting up) writes nothing
+    pacer.sleep_until(0, 1010666667, 0);  // it idles, but is not scheduled to run up to the grant
+    pacer.render_due(1016000000, 1024, 512, 0, UINT64_MAX);
     EXPECT_EQ(pacer.late_renders(), 1u);
     pacer.park();  // waiting for a key, it has nothing to write
-    pacer.render_due(1021333333, 1024, 512, 0, UINT64_MAX);
+    pacer.render_due(1021333333, 1536, 512, 0, UINT64_MAX);
     EXPECT_EQ(pacer.late_renders(), 1u);
     pacer.unpark();
 
     std::atomic<int> woke{0};
     uint64_t until = pacer.reference(1021333333) + 15000000;  // beyond the next grant, not the one after
     std::thread machine([&] {
-        pacer.sleep_until(until, kFarNs);
+        pacer.sleep_until(until, 1021333333, kFarNs);
         woke = 1;
-        pacer.sleep_until(kFarNs, kFarNs);
+        pacer.sleep_until(kFarNs, 1042666667, kFarNs);
         woke = 2;
     });
-    pacer.render_due(1032000000, 1536, 512, 0, UINT64_MAX);
+    pacer.render_due(1032000000, 2048, 512, 0, UINT64_MAX);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(woke.load(), 0);
-    pacer.render_due(1042666667, 2048, 512, 0, UINT64_MAX);
+    pacer.render_due(1042666667, 2560, 512, 0, UINT64_MAX);
     while (woke.load() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     while (woke.load() < 2) {
         pacer.wake();

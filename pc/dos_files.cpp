@@ -49,18 +49,30 @@ std::string resolve(const char* name) {
 
 namespace {
 
+bool same_letter(char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); }
+
+// * takes any run of characters, ? one. When a later character fails, only the last * takes
+// one character more: the earlier ones never need to (any run the last one could skip, an
+// earlier one could as well), so the work stays within the product of the two lengths.
 bool wildcard_match(const char* pat, const char* s) {
-    for (; *pat; ++pat, ++s) {
+    const char* star = nullptr;     // the last * met
+    const char* star_took = nullptr;  // the end of the run it takes so far
+    while (*s) {
         if (*pat == '*') {
-            for (const char* t = s;; ++t) {
-                if (wildcard_match(pat + 1, t)) return true;
-                if (!*t) return false;
-            }
+            star = pat++;
+            star_took = s;
+        } else if (*pat && (*pat == '?' || same_letter(*pat, *s))) {
+            ++pat;
+            ++s;
+        } else if (star) {
+            pat = star + 1;
+            s = ++star_took;
+        } else {
+            return false;
         }
-        if (!*s) return false;
-        if (*pat != '?' && std::tolower((unsigned char)*pat) != std::tolower((unsigned char)*s)) return false;
     }
-    return *s == 0;
+    while (*pat == '*') ++pat;
+    return *pat == 0;
 }
 
 // As DOS: a name without an extension has an empty one, which "*.*" or "NAME.?" also matches.

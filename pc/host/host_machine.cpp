@@ -158,8 +158,6 @@ void HostMachine::sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns
 
 uint8_t HostMachine::printer_status() { return printer_ ? printer_->status() : HostPrinter::OFF_LINE; }
 
-void HostMachine::printer_byte(uint8_t c) {
-    if (printer_) printer_->put(c);
-}
+uint8_t HostMachine::printer_byte(uint8_t c) { return printer_ ? printer_->put(c) : HostPrinter::OFF_LINE; }
 
 }  // namespace pc

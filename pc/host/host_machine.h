@@ -35,7 +35,7 @@ public:
     const char* env_get(const char* name) override;
     void sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) override;
     uint8_t printer_status() override;
-    void printer_byte(uint8_t c) override;
+    uint8_t printer_byte(uint8_t c) override;
 
     // Called, last added first, before the process ends by exit_program.
     void at_exit(std::function<void()> fn) { exit_hooks_.push_back(std::move(fn)); }

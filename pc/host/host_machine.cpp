@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +49,7 @@ HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
     FmChips chips = fm_chips_of(config.sound_card.kind);
     audio_ = audio::open_audio_output(
         std::getenv("MORZ_AUDIO"), {[this] { return host_ns(); }, [this] { return clock_.now(); }},
-        [this](const std::string& line) { notices_ += line + "\n"; },
+        [this](const std::string& line) { add_notice(line); },
         [chips](audio::Renderer& r) {
             if (chips != FmChips::none) r.add_source(std::make_unique<audio::FmSource>(chips));
         });
@@ -98,23 +99,28 @@ void HostMachine::look_at_screen() {
 
 // The machine's own start-up notices (no sound device) follow the program's title block, the
 // lines up to its first empty line: printed earlier, the program's first screen clear would
-// wipe them before anyone could read them.
+// wipe them before anyone could read them. A notice that comes after the title block (the
+// sound file failing while the program runs) is said on standard error when the program
+// ends, once the terminal is its own again.
+void HostMachine::add_notice(const std::string& line) {
+    std::lock_guard<std::mutex> lock(notices_mutex_);
+    (title_ended_ ? late_notices_ : notices_) += line + "\n";
+}
+
 void HostMachine::console_write(const char* s, size_t n) {
     size_t split = n;
-    bool title_ended = false;
-    if (!notices_.empty()) {
-        for (size_t i = 0; i < n && !title_ended; ++i) {
-            title_ended = s[i] == '\n' && last_console_char_ == '\n';
+    std::string notices;
+    {
+        std::lock_guard<std::mutex> lock(notices_mutex_);
+        for (size_t i = 0; i < n && !title_ended_; ++i) {
+            title_ended_ = s[i] == '\n' && last_console_char_ == '\n';
             last_console_char_ = s[i];
             split = i + 1;
         }
+        if (title_ended_) notices.swap(notices_);
     }
     write_console(s, split);
-    if (title_ended) {
-        std::string notices;
-        notices.swap(notices_);
-        write_console(notices.data(), notices.size());
-    }
+    write_console(notices.data(), notices.size());
     write_console(s + split, n - split);
 }
 
@@ -129,6 +135,13 @@ void HostMachine::exit_program(int status) {
     for (auto it = exit_hooks_.rbegin(); it != exit_hooks_.rend(); ++it) (*it)();
     exit_hooks_.clear();
     std::fflush(stdout);
+    std::string late;
+    {
+        std::lock_guard<std::mutex> lock(notices_mutex_);
+        late.swap(late_notices_);
+    }
+    for (size_t at = 0, end; (end = late.find('\n', at)) != std::string::npos; at = end + 1)
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, late.substr(at, end - at).c_str());
     std::exit(status);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -55,12 +56,16 @@ protected:
 
 private:
     void write_console(const char* s, size_t n);
+    void add_notice(const std::string& line);  // from any thread
     void look_at_screen();
 
     FrontEnd* front_end_ = nullptr;
     ScreenWatch screen_watch_;
     uint64_t screen_looked_at_ = 0;  // host time of the latest look while idling
+    std::mutex notices_mutex_;
     std::string notices_;          // the machine's own start-up lines, not yet shown
+    std::string late_notices_;     // lines that came after the title block, for the end
+    bool title_ended_ = false;     // the program's title block has been written
     char last_console_char_ = 0;
     uint64_t t0_ns_ = 0;
     EmulatedClock clock_;

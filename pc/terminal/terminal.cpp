@@ -46,11 +46,16 @@ constexpr auto kLookEvery = std::chrono::milliseconds(100);    // full screen, u
 constexpr int kLoneEscMs = 25;
 
 // What a signal handler writes to put the terminal back: only async-signal-safe calls.
-termios g_saved_termios;
+termios g_saved_termios;  // the modes the terminal had before the program started
 bool g_have_termios = false;
 char g_restore_seq[256];
 std::atomic<size_t> g_restore_len{0};
 std::atomic<bool> g_restored{true};
+// What takes the terminal again after a job stop: the full screen's alternate screen, and
+// modifyOtherKeys; the presenter then paints the whole screen anew.
+char g_resume_seq[256];
+std::atomic<size_t> g_resume_len{0};
+std::atomic<bool> g_redraw{false};
 
 constexpr const char kModifyOtherKeysOn[] = "\033[>4;2m";
 constexpr const char kModifyOtherKeysOff[] = "\033[>4m";
@@ -58,12 +63,17 @@ constexpr const char kCursorShapeDefault[] = "\033[0 q";
 constexpr const char kCursorUnderline[] = "\033[4 q";
 
 
-void set_restore_sequence(const std::string& seq) {
+// seq puts the terminal back as the shell had it; resume takes it again.
+void set_restore_sequence(const std::string& seq, const std::string& resume) {
     size_t n = std::min(seq.size(), sizeof g_restore_seq);
     g_restore_len.store(0);
     std::memcpy(g_restore_seq, seq.data(), n);
     g_restore_len.store(n);
     guardian_set_restore_sequence(seq.data(), n);
+    size_t r = std::min(resume.size(), sizeof g_resume_seq);
+    g_resume_len.store(0);
+    std::memcpy(g_resume_seq, resume.data(), r);
+    g_resume_len.store(r);
 }
 
 void set_restored(bool restored) {
@@ -86,6 +96,47 @@ void on_signal(int sig) {
     raise(sig);  // the handler was reset to the default action: the signal takes its course
 }
 
+void on_stop(int sig);
+
+void install_stop_handler() {
+    struct sigaction sa {};
+    sa.sa_handler = on_stop;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &sa, nullptr);
+}
+
+// A job stop (SIGTSTP): the terminal goes back to the modes it had before the program started
+// (not those of the moment, which are the program's raw ones) and leaves the full screen; then
+// the whole job stops, the guardian with it, so that the shell sees it stopped. On fg the
+// program's modes and screen come back, and the presenter paints the screen anew.
+void on_stop(int) {
+    int saved_errno = errno;
+    bool ours = !g_restored.load();
+    termios program_modes{};
+    bool have_modes = ours && g_have_termios && tcgetattr(STDIN_FILENO, &program_modes) == 0;
+    if (ours) {
+        write_all(STDOUT_FILENO, g_restore_seq, g_restore_len.load());
+        if (g_have_termios) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_termios);
+    }
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGTSTP, &dfl, nullptr);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+    kill(0, SIGTSTP);  // the job stops here, until SIGCONT
+    install_stop_handler();
+    if (ours && !g_restored.load()) {
+        if (have_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &program_modes);
+        write_all(STDOUT_FILENO, g_resume_seq, g_resume_len.load());
+        g_redraw.store(true);
+    }
+    errno = saved_errno;
+}
+
 void install_signal_handlers() {
     struct sigaction sa {};
     sa.sa_handler = on_signal;
@@ -94,6 +145,7 @@ void install_signal_handlers() {
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
         sigaction(sig, &sa, nullptr);
     }
+    install_stop_handler();
     std::signal(SIGWINCH, SIG_IGN);  // the presenter asks for the size itself
     std::signal(SIGPIPE, SIG_IGN);
 }
@@ -194,7 +246,7 @@ Terminal::Terminal(HostMachine& machine) : machine_(machine) {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     // Output processing stays on, so that plain lines end with CR LF.
-    set_restore_sequence(std::string(kModifyOtherKeysOff));
+    set_restore_sequence(kModifyOtherKeysOff, kModifyOtherKeysOn);
     set_restored(false);
     install_signal_handlers();
     static bool atexit_done = false;
@@ -403,15 +455,15 @@ bool Terminal::start_curses() {
     scrollok(stdscr, FALSE);
     idlok(stdscr, FALSE);
     init_colours();
-    // A signal now has to leave the terminal's own screen too.
-    std::string seq;
-    for (const char* cap : {"rmcup", "sgr0", "cnorm"}) {
+    // A signal now has to leave the terminal's own screen too (and a job stop's end to enter it).
+    auto capability = [](const char* cap) {
         const char* s = tigetstr(const_cast<char*>(cap));
-        if (s != nullptr && s != reinterpret_cast<char*>(-1)) seq += s;
-    }
+        return s != nullptr && s != reinterpret_cast<char*>(-1) ? std::string(s) : std::string();
+    };
+    std::string seq = capability("rmcup") + capability("sgr0") + capability("cnorm");
     seq += kCursorShapeDefault;
     seq += kModifyOtherKeysOff;
-    set_restore_sequence(seq);
+    set_restore_sequence(seq, capability("smcup") + kModifyOtherKeysOn);
     curses_on_ = true;
     shown_.assign(size_t(rows_) * 160, 0);
     shown_cursor_valid_ = false;
@@ -488,11 +540,12 @@ void Terminal::presenter_loop() {
             resizeterm(height, width);
             resized = true;
         }
+        bool continued = g_redraw.exchange(false);  // after a job stop: the terminal's screen is blank
         if (!size_problem(term_width_, term_height_).empty()) {
-            if (!too_small_shown_ || resized) show_too_small(term_width_, term_height_);
+            if (!too_small_shown_ || resized || continued) show_too_small(term_width_, term_height_);
             continue;
         }
-        if (too_small_shown_ || resized) {
+        if (too_small_shown_ || resized || continued) {
             // The terminal may have dropped or moved what it showed: paint everything again.
             too_small_shown_ = false;
             erase();
@@ -505,7 +558,7 @@ void Terminal::presenter_loop() {
     if (curses_on_) {
         endwin();
         write_all(STDOUT_FILENO, kCursorShapeDefault, sizeof kCursorShapeDefault - 1);
-        set_restore_sequence(std::string(kModifyOtherKeysOff));  // the terminal's own screen is back
+        set_restore_sequence(kModifyOtherKeysOff, kModifyOtherKeysOn);  // the terminal's own screen is back
         curses_on_ = false;
     }
 }

@@ -89,6 +89,22 @@ char cp437_acs_letter(unsigned char b) {
     }
 }
 
+std::string cp437_utf8(unsigned char byte) {
+    char32_t c = kCp437[byte];
+    std::string s;
+    if (c < 0x80) {
+        s += char(c);
+    } else if (c < 0x800) {
+        s += char(0xC0 | (c >> 6));
+        s += char(0x80 | (c & 0x3F));
+    } else {
+        s += char(0xE0 | (c >> 12));
+        s += char(0x80 | ((c >> 6) & 0x3F));
+        s += char(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
 char cp437_ascii(unsigned char b) {
     if (b >= 32 && b < 127) return char(b);
     if (b < 32) return kAsciiLow[b];

@@ -1,9 +1,13 @@
 // Code page 437: the Unicode character of every byte the text screen can show.
 #pragma once
+#include <string>
 
 namespace pc {
 
 extern const char32_t kCp437[256];
+
+// The byte's character in UTF-8.
+std::string cp437_utf8(unsigned char byte);
 
 // The code page byte typed as a Unicode character: ASCII 32-126 and the upper half 128-255;
 // -1 when the character is not on the code page.

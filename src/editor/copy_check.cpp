@@ -3,16 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "src/editor/autospace_columns.h"
+#include "src/editor/check_positions.h"
 #include "src/editor/editor_view.h"
 #include "src/morse/morse_sender.h"
 #include "src/screen/screen.h"
 #include "src/shared/editor_state.h"
+#include "src/shared/header_fields.h"
 #include "src/shared/line_store.h"
 
 namespace {
-
-constexpr int16_t RESULT_COLUMN = 54;
 
 void load_line(int16_t n) {
     line_store_get(line_store.xms_handle, editor.line_buffer, 80, uint32_t(uint16_t(n)) * 80u);
@@ -23,8 +22,6 @@ void store_line(int16_t n) {
 }
 
 bool on_screen(int16_t n) { return editor.top_line <= n && n <= editor.top_line + screen.screen_rows - 3; }
-
-uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? uint8_t(c - 32) : c; }
 
 }  // namespace
 
@@ -53,20 +50,12 @@ int16_t copy_check_line(const uint8_t* line, int16_t n, int16_t& right) {
     right = 0;
     bool visible = on_screen(n);
     int16_t row = int16_t(n - editor.top_line + 1);
-    bool by_line = text_layout();
-    int16_t positions = by_line ? 36 : 30;
-    for (int16_t i = 0; i < positions; ++i) {
-        int16_t b = int16_t(SENT_COLUMN + (by_line ? i : display_column(i)));
-        uint8_t s = line[b];
-        if (s == ' ') continue;  // nothing was sent here
-        if (upper(s) == upper(line[b - 40])) {
-            ++right;
-            if (visible) screen_put_char(row, b, s, ATTR_NORMAL);
-        } else {
-            ++wrong;
-            if (visible) screen_put_char(row, b, s, ATTR_REVERSE);
-        }
-    }
+    CheckLayout layout = text_layout() ? CheckLayout::line : CheckLayout::groups;
+    check_line(line, layout, [&](int16_t b, uint8_t s, uint8_t, bool is_right) {
+        if (is_right) ++right;
+        else ++wrong;
+        if (visible) screen_put_char(row, b, s, is_right ? ATTR_NORMAL : ATTR_REVERSE);
+    });
     return wrong;
 }
 
@@ -90,12 +79,12 @@ void copy_check_block() {
     if (h < 0) return;  // the document's first block has no header line
     if (on_screen(h)) {
         int16_t row = int16_t(h - editor.top_line + 1);
-        for (int16_t c = 0; c < 10; ++c) screen_put_char(row, int16_t(RESULT_COLUMN + c), GLYPH_HORIZONTAL, ATTR_NORMAL);
-        screen_put_text(row, RESULT_COLUMN, result, ATTR_NORMAL);
+        for (int16_t c = 0; c < HEADER_RESULT_WIDTH; ++c) screen_put_char(row, int16_t(HEADER_RESULT_COLUMN + c), GLYPH_HORIZONTAL, ATTR_NORMAL);
+        screen_put_text(row, HEADER_RESULT_COLUMN, result, ATTR_NORMAL);
     } else {
         load_line(h);
-        std::memset(editor.line_buffer + RESULT_COLUMN, GLYPH_HORIZONTAL, 10);
-        std::memcpy(editor.line_buffer + RESULT_COLUMN, result, std::strlen(result));
+        std::memset(editor.line_buffer + HEADER_RESULT_COLUMN, GLYPH_HORIZONTAL, HEADER_RESULT_WIDTH);
+        std::memcpy(editor.line_buffer + HEADER_RESULT_COLUMN, result, std::strlen(result));
         store_line(h);
     }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "src/editor/document_line.h"
 #include "src/editor/editor_view.h"
 #include "src/screen/screen.h"
 #include "src/shared/editor_state.h"
@@ -82,28 +83,7 @@ int16_t document_save() {
 }
 
 int16_t read_document_line(pc::File* f, uint8_t* buffer, bool* lost) {
-    int16_t i = 0;
-    while (true) {
-        int c = pc::file_getc(f);
-        if (c < 0) {
-            if (lost && i > 0) *lost = true;  // a last line without its line end
-            return -1;
-        }
-        if (c == '\n') break;
-        // A NUL would end the line on screen and in the saved file: it is read as a blank.
-        if (c == 0) {
-            c = ' ';
-            if (lost) *lost = true;
-        }
-        if (i < 79) {
-            buffer[i++] = uint8_t(c);
-        } else if (lost) {
-            *lost = true;
-        }
-    }
-    for (; i < 79; ++i) buffer[i] = ' ';
-    buffer[79] = 0;
-    return 0;
+    return read_document_line_from([f] { return pc::file_getc(f); }, buffer, lost);
 }
 
 void document_load() {

@@ -9,6 +9,7 @@
 #include "src/editor/typing_lag.h"
 #include "src/screen/screen.h"
 #include "src/shared/editor_state.h"
+#include "src/shared/header_fields.h"
 #include "src/shared/line_store.h"
 #include "src/shared/line_templates.h"
 #include "src/shared/settings.h"
@@ -160,15 +161,15 @@ void editor_begin_test() {
     editor_show_cursor();
     editor.test_first_line = int16_t(editor.top_line + editor.cursor_row);
 
-    for (int16_t i = 0; i < 5; ++i) screen_put_char(1, int16_t(SENT_COLUMN + i), GLYPH_HORIZONTAL, ATTR_NORMAL);
+    for (int16_t i = 0; i < 5; ++i) screen_put_char(1, int16_t(HEADER_SPEED_COLUMN + i), GLYPH_HORIZONTAL, ATTR_NORMAL);
     char text[16];
     std::snprintf(text, sizeof text, "S%d", settings.speed);
-    screen_put_text(1, SENT_COLUMN, text, ATTR_NORMAL);
+    screen_put_text(1, HEADER_SPEED_COLUMN, text, ATTR_NORMAL);
 
     time_t now = time_t(pc::calendar_time());
     struct tm local {};
     localtime_r(&now, &local);
     char stamp[12];
-    if (std::strftime(stamp, sizeof stamp, "%y%m%d %H%M", &local) == 0) stamp[0] = 0;
-    screen_put_text(1, 66, stamp, ATTR_NORMAL);
+    if (std::strftime(stamp, sizeof stamp, HEADER_DATE_FORMAT, &local) == 0) stamp[0] = 0;
+    screen_put_text(1, HEADER_DATE_COLUMN, stamp, ATTR_NORMAL);
 }

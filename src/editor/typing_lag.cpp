@@ -6,14 +6,13 @@
 #include "src/morse/morse_sender.h"
 #include "src/screen/screen.h"
 #include "src/shared/editor_state.h"
+#include "src/shared/header_fields.h"
 #include "src/shared/line_store.h"
 #include "src/shared/settings.h"
 
 TypingLag typing_lag;
 
 namespace {
-
-constexpr int16_t AVERAGE_COLUMN = 48;
 
 void show_field(int16_t col, const char* text) {
     screen_put_text(0, col, "     ", ATTR_REVERSE);
@@ -55,13 +54,13 @@ void lag_show_average() {
     int16_t h = int16_t(editor.test_first_line - 1);
     if (editor.top_line <= h && h <= editor.top_line + screen.screen_rows - 3) {
         int16_t row = int16_t(h - editor.top_line + 1);
-        for (int16_t c = 0; c < 5; ++c) screen_put_char(row, int16_t(AVERAGE_COLUMN + c), GLYPH_HORIZONTAL, ATTR_NORMAL);
-        screen_put_text(row, AVERAGE_COLUMN, text, ATTR_NORMAL);
+        for (int16_t c = 0; c < HEADER_LAG_WIDTH; ++c) screen_put_char(row, int16_t(HEADER_LAG_COLUMN + c), GLYPH_HORIZONTAL, ATTR_NORMAL);
+        screen_put_text(row, HEADER_LAG_COLUMN, text, ATTR_NORMAL);
     } else {
         uint32_t offset = uint32_t(uint16_t(h)) * 80u;
         line_store_get(line_store.xms_handle, editor.line_buffer, 80, offset);
-        std::memset(editor.line_buffer + AVERAGE_COLUMN, GLYPH_HORIZONTAL, 5);
-        std::memcpy(editor.line_buffer + AVERAGE_COLUMN, text, std::strlen(text));
+        std::memset(editor.line_buffer + HEADER_LAG_COLUMN, GLYPH_HORIZONTAL, HEADER_LAG_WIDTH);
+        std::memcpy(editor.line_buffer + HEADER_LAG_COLUMN, text, std::strlen(text));
         line_store_put(line_store.xms_handle, editor.line_buffer, 80, offset);
     }
 }

@@ -11,10 +11,12 @@ fail() { echo "FAIL: $*"; exit 1; }
 cmake --install "$build" --prefix "$work/usr" >/dev/null
 want="usr/bin/morz
 usr/bin/morz-callsigns
+usr/bin/morz-progress
 usr/share/applications/morz.desktop
 usr/share/doc/morz/README.md
 usr/share/doc/morz/doc/timing.md
 usr/share/man/man1/morz-callsigns.1.gz
+usr/share/man/man1/morz-progress.1.gz
 usr/share/man/man1/morz.1.gz"
 got=$(cd "$work" && find usr -type f | sort)
 for f in $want; do grep -qx "$f" <<<"$got" || fail "not installed: $f (installed: $got)"; done
@@ -30,7 +32,7 @@ for link in $links; do
 done
 
 # The manual pages render without a warning and name what they must.
-for page in morz morz-callsigns; do
+for page in morz morz-callsigns morz-progress; do
   out=$(MANWIDTH=80 man --warnings -l "$work/usr/share/man/man1/$page.1.gz" 2>"$work/warn")
   [ ! -s "$work/warn" ] || fail "man warns on $page.1: $(cat "$work/warn")"
   grep -q "@VERSION@" <<<"$out" && fail "$page.1 has no version"

@@ -15,6 +15,3 @@ std::vector<std::vector<CheckCell>> screen_check_cells();
 
 // The key log rows of a screen as text: its entries ("WORD:FLAGS") in the order read.
 std::vector<std::string> screen_check_key_log(const std::string& screen);
-
-// A code point as UTF-8 (code page 437's characters all lie below U+10000).
-std::string utf8(char32_t c);

@@ -233,12 +233,12 @@ std::string XSession::capture() {
                     if (!cell_bits(img, l, row, col, by_count[size_t(ink_index)].second, bits)) break;
                     auto it = glyphs.find(bits);
                     if (it != glyphs.end()) {
-                        cell = utf8(pc::kCp437[it->second]);
+                        cell = pc::cp437_utf8(it->second);
                         break;
                     }
                     int under_cursor = glyph_under_cursor(bits);
                     if (under_cursor >= 0) {
-                        cell = utf8(pc::kCp437[under_cursor]);
+                        cell = pc::cp437_utf8(under_cursor);
                         break;
                     }
                 }

@@ -52,7 +52,7 @@ std::vector<std::string> expected_screen() {
     auto cells = screen_check_cells();
     for (int r = 0; r < 17; ++r) {
         std::string s;
-        for (const CheckCell& c : cells[size_t(r)]) s += utf8(pc::kCp437[c.ch]);
+        for (const CheckCell& c : cells[size_t(r)]) s += pc::cp437_utf8(c.ch);
         lines.push_back(rtrim(s));
     }
     return lines;

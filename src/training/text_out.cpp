@@ -112,6 +112,14 @@ void walk_back() {
     }
 }
 
+// From position to the start of the word there: just after a separator, or the start of the
+// file (word_seek's second half).
+void word_start_from(int64_t position) {
+    seek_or_start(position);
+    int c = read_char();
+    if (c >= 0 && sendable(uint8_t(c))) walk_back();
+}
+
 // Whether word_seek from position leads to a word or to the end of the file (which ends the
 // fill) rather than to separators: the character there, or else the one after it. Reads and
 // seeks only: the random generator is not drawn.
@@ -145,9 +153,7 @@ bool jump_to_a_word(int64_t length, int32_t& fruitless) {
         int64_t position = 0;
         int index = draw_landing(length, position);
         if (landing(index, position) == Landing::word) {
-            seek_or_start(position);
-            int c = read_char();
-            if (c >= 0 && sendable(uint8_t(c))) walk_back();
+            word_start_from(position);
             return true;
         }
         if (++fruitless >= FRUITLESS_LIMIT) return false;
@@ -261,9 +267,9 @@ void random_seek(int64_t length) {
 }
 
 void word_seek(int64_t length) {
-    random_seek(length);
-    int c = read_char();
-    if (c >= 0 && sendable(uint8_t(c))) walk_back();
+    int64_t position = 0;
+    draw_landing(length, position);
+    word_start_from(position);
 }
 
 int16_t text_out_at_end() { return text_out.text_out_stream && text_out.at_end ? -1 : 0; }

@@ -22,6 +22,7 @@
 #include "pc/audio/keying_edges.h"
 #include "pc/audio/speaker_source.h"
 #include "pc/audio/wav_file.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 std::string temp_path(const char* name) {
@@ -65,24 +66,9 @@ TEST(WavFile, HeaderCountsTheDataWhileTheFileGrows) {
 // write that fails ends the file, whose header counts what was written before it; nothing is
 // written after it; the output tells it once, and the program's sound goes on unwritten.
 TEST(WavFile, AFailedWriteEndsTheFileAndIsToldOnce) {
-    struct Limit {
-        rlimit before{};
-        void (*signal_before)(int) = nullptr;
-        explicit Limit(rlim_t bytes) {
-            getrlimit(RLIMIT_FSIZE, &before);
-            signal_before = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit r = before;
-            r.rlim_cur = bytes;
-            setrlimit(RLIMIT_FSIZE, &r);
-        }
-        ~Limit() {
-            setrlimit(RLIMIT_FSIZE, &before);
-            std::signal(SIGXFSZ, signal_before);
-        }
-    };
     std::string path = temp_path("morz-wav-limit");
     {
-        Limit limit(10000);
+        FileSizeLimit limit(10000);
         pc::audio::WavFile wav;
         ASSERT_TRUE(wav.open(path));
         std::vector<int16_t> samples(2 * 1000, 1234);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/pc.h"
+
 namespace pc {
 
 // A file opened for writing or updating goes through the C library's stream; a file opened
@@ -28,10 +30,13 @@ struct File {
     bool rest_after_end = false;  // and bytes follow it
     bool failed = false;
     // A replacement: the file that the text replaces, and the scratch file it is written to
-    // (empty when it is written in place).
+    // (empty when it is written in place, the text then collected in memory first).
     bool replacing = false;
     std::string target, scratch;
     bool in_place = false;
+    bool new_only = false;   // never over a file that exists
+    char* memory = nullptr;  // the text of an in-place write
+    size_t memory_size = 0;
 };
 
 // Ends a replacement (file_close calls it): 0 when the new text has replaced the file.
@@ -41,5 +46,29 @@ int close_replacement(File* f);
 bool plain_name(const char* name);
 // Where name lives (matched without regard to case), or would be created with its spelling.
 std::string resolve(const char* name);
+
+// Opens a path as file_open opens a name; no_follow: a symbolic link at the path is not opened.
+File* open_path(const std::string& path, const char* mode, bool no_follow);
+
+// The file a path stands for, its symbolic links followed only when each of them and the file
+// they lead to belong to the user or to root (also to a file that does not exist yet). False,
+// with the fault set, when a link is not to be followed or the links go round. linked tells
+// whether a link was followed.
+bool own_target(const std::string& path, std::string& target, bool* linked = nullptr);
+
+std::string directory_of(const std::string& path);
+std::string base_of(const std::string& path);
+
+// The fault of the latest file call, and its setting from an errno value.
+void set_fault(FileFault fault);
+void set_fault_from_errno(int err);
+FileFault fault_from_errno(int err);
+
+// The program's start, for telling the scratch files of ended programs from live ones.
+int64_t process_start_ns();
+
+// A replacement has put its new text (open as fd, which holds its lock) in target's place: when
+// target is the locked document, fd becomes its lock (true: the lock keeps fd).
+bool lock_moves_to(const std::string& target, int fd);
 
 }  // namespace pc

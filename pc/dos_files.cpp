@@ -88,16 +88,28 @@ bool dos_match(const char* pat, const char* name) {
 // Only regular files are opened: a FIFO, a device or a directory under the name is a file
 // that cannot be opened, and the open never waits for a writer or a reader to come.
 File* file_open(const char* name, const char* mode) {
-    if (!plain_name(name)) return nullptr;
-    std::string path = resolve(name);
+    set_fault(FileFault::none);
+    if (!plain_name(name)) {
+        set_fault(FileFault::missing);
+        return nullptr;
+    }
+    return open_path(resolve(name), mode, false);
+}
+
+File* open_path(const std::string& path, const char* mode, bool no_follow) {
     bool update = std::strchr(mode, '+') != nullptr;
     int flags = update ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY;
     if (mode[0] == 'w') flags |= O_CREAT | O_TRUNC;
     if (mode[0] == 'a') flags |= O_CREAT | O_APPEND;
+    if (no_follow) flags |= O_NOFOLLOW;
     int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        set_fault_from_errno(errno);
+        return nullptr;
+    }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, flags & O_APPEND) != 0) {
+        set_fault(FileFault::not_regular);
         ::close(fd);
         return nullptr;
     }

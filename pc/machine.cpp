@@ -39,6 +39,21 @@ Machine::~Machine() {
     if (current == this) current = nullptr;
 }
 
+void Machine::request_end(int sig) {
+    int none = 0;
+    end_signal_.compare_exchange_strong(none, sig);
+    keyboard_.wake();
+}
+
+// The hook runs once; its own waits and idles (a save shows on the screen) do not start it again.
+void Machine::serve_end() {
+    int sig = end_signal_.load();
+    if (sig == 0 || end_served_) return;
+    end_served_ = true;
+    if (end_hook_) end_hook_();
+    end_by_host(sig);
+}
+
 uint32_t Machine::bios_ticks_at(uint64_t t_ns) {
     // The count runs from local midnight and is 0 again at the next one.
     uint64_t day_clocks = pit_.total_clocks(t_ns) % (86400ull * kPitInputHz);
@@ -96,7 +111,9 @@ void Machine::int86(uint8_t vector, Regs& r) {
     bus_cycle();
     switch (vector) {
     case 0x10: return video_bios(r);
-    case 0x16: return int16_keyboard(r);
+    case 0x16:
+        serve_end();
+        return int16_keyboard(r);
     case 0x17: return int17_printer(r);
     case 0x1A:
         if (r.ah == 0x00) {
@@ -147,7 +164,10 @@ void Machine::int16_keyboard(Regs& r) {
     switch (r.ah) {
     case 0x00:
     case 0x10:
-        while (!keyboard_.pop(word)) wait_for_key();
+        while (!keyboard_.pop(word)) {
+            wait_for_key();
+            serve_end();
+        }
         r.ax = word;
         break;
     case 0x01:
@@ -189,8 +209,12 @@ void Machine::int21_dos(Regs& r) {
             pending_scan_ = -1;
             break;
         }
+        serve_end();
         uint16_t word = 0;
-        while (!keyboard_.pop(word)) wait_for_key();
+        while (!keyboard_.pop(word)) {
+            wait_for_key();
+            serve_end();
+        }
         uint8_t ch = uint8_t(word);
         if (ch == 0 || ch == 0xE0) {
             pending_scan_ = word >> 8;

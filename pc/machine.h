@@ -1,6 +1,7 @@
 // The emulated PC: its devices, and the back ends a concrete machine supplies (clock, console,
 // files directory, key input, sound, exit). HostMachine runs over Linux; TestMachine is for tests.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -76,12 +77,27 @@ public:
     bool break_ignored() const { return break_ignored_; }
     uint8_t port61() const { return port61_; }
 
+    // The host ends the program (a signal, from any thread): the program's hook runs at its
+    // next wait for a key or idle (serve_end), then end_by_host ends it.
+    void request_end(int sig);
+    bool end_requested() const { return end_signal_.load() != 0; }
+    void set_end_hook(void (*hook)()) { end_hook_ = hook; }
+    bool has_end_hook() const { return end_hook_ != nullptr; }
+    void serve_end();
+    // A program started again on the same machine (tests) begins with no end request.
+    void cancel_end() {
+        end_signal_.store(0);
+        end_served_ = false;
+    }
+
     // BIOS time-of-day count (ticks since local midnight) at the emulated time t.
     uint32_t bios_ticks_at(uint64_t t_ns);
 
     static Machine* current;  // the installed machine
 
 protected:
+    // Ends the program after the host's end request was served, as the signal would.
+    [[noreturn]] virtual void end_by_host(int sig) = 0;
     virtual void port_written(uint16_t port, uint8_t value) { (void)port; (void)value; }
     // int 10h; a machine may wrap it (the host terminal watches for whole-screen blanks).
     virtual void video_bios(Regs& r) { int10_video(r); }
@@ -106,6 +122,9 @@ private:
     uint32_t break_vector_;       // the vector int 23h has now
     uint16_t data_used_ = 0;
     int pending_scan_ = -1;       // second byte of an extended key read by int 21h 07h/08h
+    std::atomic<int> end_signal_{0};
+    void (*end_hook_)() = nullptr;
+    bool end_served_ = false;
 };
 
 // Installs a machine as the one the services go to (nullptr to remove it).

@@ -49,15 +49,79 @@ int file_error(File* f);                 // non-zero after a failed read or writ
 int file_close(File* f);                 // 0, or -1 when the data could not all be written
 // Non-zero when a Ctrl+Z ended a text-mode read and bytes follow it in the file.
 int file_has_rest(File* f);
+// As file_open, for the files the program writes back (the document, the settings file): a
+// symbolic link is followed only when every link on the way and the file it leads to belong to
+// the user or to root, as the kernel's protected-symlinks rule has it; otherwise not opened,
+// with the fault untrusted_link.
+File* file_open_own(const char* name, const char* mode);
 // A whole new text for the file name, written as "w" (or "wb") writes it but kept apart until
-// file_close: only a complete text takes the old file's place (with its mode and owner, where
-// permitted), and a failed one leaves it as it was. A symbolic link is followed and its target
-// replaced. Not opened (nullptr): a name that is not a regular file, a file without write
-// permission (for root as well), a directory where nothing can be created. A file that can be
-// written in a directory that cannot is written in place, and file_close reports any failure.
+// file_close: only a complete text takes the old file's place (with its mode, owner, ACL and
+// extended attributes, where permitted, never giving the group or others more than they had),
+// and a failed one leaves it byte for byte as it was. Symbolic links are followed as
+// file_open_own follows them. Not opened (nullptr): a name that is not a regular file, a file
+// without write permission (for root as well), a directory where nothing can be created, a
+// disk without room for the scratch file. Only a file that can be written in a directory that
+// cannot is written in place: the room for the whole text is taken first, and a write that
+// still fails puts the old bytes back.
 File* file_open_replacement(const char* name, const char* mode = "w");
+// Closes a replacement without putting its text in the file's place.
+void file_discard(File* f);
+// A copy of the file name under copy, byte for byte, with name's permissions: copy is replaced
+// as file_open_replacement replaces a file, except that a symbolic link at copy is never
+// followed (the link itself is replaced). 0 when the copy is complete; name missing is -1.
+int file_copy(const char* name, const char* copy);
+// A new file for name that never takes the place of one that exists (fault exists), with the
+// permissions of the file like where it exists; written and closed as a replacement is.
+File* file_open_new(const char* name, const char* like);
 // For a handler of a deadly signal: removes the scratch file of a replacement under way.
 void file_replacement_cleanup_from_signal();
+
+// Why the latest failed open, close, copy or lock failed.
+enum class FileFault : uint8_t {
+    none,
+    missing,         // no such file
+    denied,          // no permission, a read-only file or file system
+    full,            // no room or no inode left, a file size limit
+    untrusted_link,  // a symbolic link of another user, or to another user's file
+    not_regular,     // a directory, a FIFO, a device
+    exists,          // a new file's name is taken
+    locked,          // another program holds the file's lock
+    other,
+};
+FileFault file_fault();
+
+// What tells one version of a file from another: its identity, size and modification time
+// (links followed as file_open_own follows them).
+struct FileStamp {
+    bool exists = false;
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modified_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp file_stamp(const char* name);
+
+// The advisory lock of the program's document, held while it is open and released when the
+// program ends, however it ends. Locks name (and lets go of an earlier lock): 0 when it is
+// held, or when name does not exist yet (the replacement that creates it takes the lock);
+// -1 when another program holds it (fault locked) or the file cannot be locked. A replacement
+// of the locked file keeps the lock on its new text.
+int file_lock(const char* name);
+void file_unlock();
+
+// The scratch files that replacements of name left behind when their program was ended before
+// the rename: older than this program and not in use by another. Up to max names of the
+// current directory, each of the form ".NAME.XXXXXX"; returns how many.
+int file_leftovers(const char* name, char (*out)[64], int max);
+// 0 when the two files hold the same bytes.
+int file_compare(const char* a, const char* b);
+// As file_rename, but never over a file that exists (fault exists).
+int file_rename_new(const char* from, const char* to);
+
+// The host ends the program (its terminal closed, a kill, its window closed): hook is called
+// once, at the program's next wait for a key or idle, to keep what would be lost; the machine
+// then ends the program as the signal would. Until a hook is set the program ends at once.
+void on_host_end(void (*hook)());
+
 int file_rename(const char* from, const char* to);  // replaces to; 0 on success
 int file_remove(const char* name);
 

@@ -17,7 +17,12 @@ uint32_t far_of(const uint8_t* p) {
     return make_far(uint16_t(linear >> 4), uint16_t(linear & 15));
 }
 uint32_t data_alloc(uint16_t bytes) { return machine().data_alloc(bytes); }
-void idle(uint32_t ns) { machine().idle(ns); }
+void idle(uint32_t ns) {
+    machine().serve_end();
+    machine().idle(ns);
+}
+
+void on_host_end(void (*hook)()) { machine().set_end_hook(hook); }
 
 int con_vprintf(const char* fmt, va_list ap) {
     char buf[512];

@@ -6,7 +6,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
-e2e='^(EndToEnd|TmuxTerminal|HostTerminal|TerminalConventions|MultimonDecode|WindowEndToEnd)\.'
+e2e='^(EndToEnd|TmuxTerminal|HostTerminal|TerminalConventions|MultimonDecode|WindowEndToEnd|BrowserEndToEnd)\.'
 "$here/scripts/deps.sh" test
 cmake -S "$here" -B "$build" -DMORZ_TESTS=ON ${CMAKE_OPTIONS:-} >/dev/null
 cmake --build "$build" -j"$(nproc)"

@@ -54,7 +54,16 @@ void KeyboardBuffer::set_live_shift(uint8_t flags) {
 
 void KeyboardBuffer::wait_not_empty() {
     std::unique_lock<std::mutex> lock(mu_);
-    cv_.wait(lock, [this] { return head_ != tail_; });
+    cv_.wait(lock, [this] { return head_ != tail_ || woken_; });
+    woken_ = false;
+}
+
+void KeyboardBuffer::wake() {
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        woken_ = true;
+    }
+    cv_.notify_all();
 }
 
 }  // namespace pc

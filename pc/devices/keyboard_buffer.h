@@ -21,7 +21,8 @@ public:
     void clear();
     uint8_t shift_state();
     void set_live_shift(uint8_t flags);           // from now on shift_state() gives these
-    void wait_not_empty();                        // blocks until a key is waiting
+    void wait_not_empty();                        // blocks until a key is waiting, or a wake()
+    void wake();                                  // ends a wait_not_empty (from any thread)
 
 private:
     struct Entry { uint16_t word; uint8_t shift; };
@@ -32,6 +33,7 @@ private:
     uint8_t shift_ = 0;
     bool live_ = false;
     uint8_t live_shift_ = 0;
+    bool woken_ = false;
 };
 
 }  // namespace pc

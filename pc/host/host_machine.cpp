@@ -131,7 +131,7 @@ void HostMachine::write_console(const char* s, size_t n) {
     std::fflush(stdout);
 }
 
-void HostMachine::exit_program(int status) {
+void HostMachine::run_exit_hooks() {
     for (auto it = exit_hooks_.rbegin(); it != exit_hooks_.rend(); ++it) (*it)();
     exit_hooks_.clear();
     std::fflush(stdout);
@@ -142,7 +142,24 @@ void HostMachine::exit_program(int status) {
     }
     for (size_t at = 0, end; (end = late.find('\n', at)) != std::string::npos; at = end + 1)
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, late.substr(at, end - at).c_str());
+}
+
+void HostMachine::exit_program(int status) {
+    run_exit_hooks();
     std::exit(status);
+}
+
+// What the program kept is on disk and the terminal is put back: the signal now takes its
+// default course, so that the shell sees the program ended by it.
+void HostMachine::end_by_host(int sig) {
+    run_exit_hooks();
+    std::signal(sig, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    raise(sig);
+    std::_Exit(128 + sig);
 }
 
 void HostMachine::wait_for_key() {

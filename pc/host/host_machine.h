@@ -28,6 +28,7 @@ public:
     void bus_cycle() override { clock_.step(host_ns()); }
     void console_write(const char* s, size_t n) override;
     [[noreturn]] void exit_program(int status) override;
+    void run_exit_hooks();
     void wait_for_key() override;
     void break_mode_changed(bool ignored) override;
     std::string files_dir() override { return "."; }
@@ -53,6 +54,7 @@ public:
 
 protected:
     void video_bios(Regs& r) override;
+    [[noreturn]] void end_by_host(int sig) override;
 
 private:
     void write_console(const char* s, size_t n);

@@ -54,6 +54,7 @@ HostPc::HostPc() : machine_(config_for(chosen_screen())) {
         front_end_ = std::make_unique<Terminal>(machine_);
     }
     machine_.attach_front_end(front_end_.get());
+    start_end_watch(machine_);
 }
 
 }  // namespace pc

@@ -5,6 +5,7 @@
 #pragma once
 #include <memory>
 
+#include "pc/host/end_watch.h"
 #include "pc/host/front_end.h"
 #include "pc/host/guardian.h"
 #include "pc/host/host_machine.h"
@@ -17,9 +18,13 @@ public:
     HostMachine& machine() { return machine_; }
 
 private:
-    // First: the guardian forks before the machine's threads start.
+    // First: the guardian forks before the machine's threads start, and they start with the
+    // ending signals blocked.
     struct Guardian {
-        Guardian() { start_guardian(); }
+        Guardian() {
+            start_guardian();
+            block_end_signals();
+        }
     } guardian_;
     HostMachine machine_;
     std::unique_ptr<FrontEnd> front_end_;

@@ -1,5 +1,7 @@
 #include "pc/host/host_printer.h"
 
+#include "pc/dos_file.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -58,7 +60,10 @@ uint8_t HostPrinter::status() {
     if (mode_ == Mode::none) return OFF_LINE;
     if (failed_.exchange(false)) return IO_ERROR;
     if (mode_ == Mode::file && fd_ < 0) {
-        fd_ = open(target_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        // Another user's link at the file's name leads nowhere, as for the document.
+        std::string file;
+        if (!own_target(target_, file)) return IO_ERROR;
+        fd_ = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0666);
         if (fd_ < 0) return IO_ERROR;
     }
     return READY;
@@ -128,7 +133,7 @@ bool HostPrinter::send_job(const std::vector<uint8_t>& job) {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);  // none of the trainer's files
 #endif
-    // lp starts with no signal blocked and SIGINT, SIGPIPE at their defaults, whatever the
+    // lp starts with no signal blocked and SIGINT, SIGPIPE, SIGXFSZ at their defaults, whatever the
     // trainer has set for itself.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -137,6 +142,7 @@ bool HostPrinter::send_job(const std::vector<uint8_t>& job) {
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);

@@ -1,7 +1,8 @@
 // The printer of the real machine, chosen by MORZ_PRINTER: the system's print spooler (unset or
 // "lp": the bytes of a print run are collected and handed to lp on its standard input as one
 // job once no byte has come for a pause, or when the program ends), a file ("file:PATH": bytes
-// appended as they come), or none ("none": the printer is off line).
+// appended as they come; a symbolic link on the way is followed only as for the document, when
+// it and its file are the user's or root's), or none ("none": the printer is off line).
 #pragma once
 #include <atomic>
 #include <chrono>

@@ -93,6 +93,8 @@ public:
 
 protected:
     void port_written(uint16_t port, uint8_t value) override;
+    // The program ended by the host after its hook ran: status 128 + the signal, as a shell sees it.
+    [[noreturn]] void end_by_host(int sig) override { throw ProgramExit{128 + sig}; }
 
 private:
     struct ScriptedKey {

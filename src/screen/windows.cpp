@@ -114,6 +114,7 @@ void window_show(int16_t win, int16_t row, int16_t col) {
     }
     w.screen_row = row;
     w.screen_col = col;
+    w.shown = true;
     plane_to_screen(w, w.cells);
 }
 
@@ -125,8 +126,17 @@ void window_refresh(int16_t win) {
 
 void window_hide(int16_t win) {
     if (!valid(win)) return;
-    const TextWindow& w = windows.window_table[win];
+    TextWindow& w = windows.window_table[win];
+    w.shown = false;
     plane_to_screen(w, w.cells + w.width * w.height * 2);
+}
+
+bool window_over_rows(int16_t first, int16_t last) {
+    for (int16_t i = 0; i <= windows.last_window; ++i) {
+        const TextWindow& w = windows.window_table[i];
+        if (w.shown && w.screen_row <= last && w.screen_row + w.height - 1 >= first) return true;
+    }
+    return false;
 }
 
 void window_set_cursor(int16_t win, int16_t row, int16_t col) {

@@ -12,6 +12,7 @@ struct TextWindow {
     int16_t height = 0;
     int16_t screen_row = -1;
     int16_t screen_col = -1;
+    bool shown = false;  // between window_show and window_hide
 };
 
 struct WindowTable {
@@ -32,3 +33,5 @@ void window_show(int16_t win, int16_t row, int16_t col);
 void window_refresh(int16_t win);
 void window_hide(int16_t win);
 void window_set_cursor(int16_t win, int16_t row, int16_t col);
+// True when a shown window covers a cell of the screen rows first to last.
+bool window_over_rows(int16_t first, int16_t last);

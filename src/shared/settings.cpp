@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pc/pc.h"
+#include "src/screen/screen.h"
 
 TrainerSettings settings;
 KeyAliases aliases;
@@ -15,6 +16,7 @@ constexpr const char* kDefaultAlias = "?/,.=*";
 struct SettingsBuffers {
     char text_out_file[17] = "                ";
     char key_alias[7] = "      ";
+    bool unsaved_told = false;  // a settings file that could not be written was reported
 };
 SettingsBuffers buffers;
 
@@ -34,7 +36,7 @@ void settings_reset() {
 }
 
 void read_settings_file() {
-    pc::File* f = pc::file_open(kSettingsFile, "r");
+    pc::File* f = pc::file_open_own(kSettingsFile, "r");
     if (!f) {
         std::strcpy(settings.key_alias, kDefaultAlias);
         settings.auto_space = -1;
@@ -85,9 +87,15 @@ void apply_key_alias() {
     aliases.alias_star = a[5];
 }
 
+// Written as the document is, through a scratch file: a failed write leaves the old file. The
+// values stay in effect for the running program; the first time they cannot be kept the status
+// line says so.
 void write_settings_file() {
-    pc::File* f = pc::file_open(kSettingsFile, "w");
-    if (!f) return;
-    pc::file_printf(f, "%s\n%d\n", settings.key_alias, settings.auto_space);
-    pc::file_close(f);
+    pc::File* f = pc::file_open_replacement(kSettingsFile);
+    bool ok = f != nullptr;
+    if (f && pc::file_printf(f, "%s\n%d\n", settings.key_alias, settings.auto_space) < 0) ok = false;
+    if (f && pc::file_close(f) != 0) ok = false;
+    if (ok || buffers.unsaved_told) return;
+    buffers.unsaved_told = true;
+    screen_put_text(int16_t(screen.screen_rows - 1), 58, "MORZ.INI not saved!", ATTR_NORMAL);
 }

@@ -1,6 +1,7 @@
 #include "src/startup/trainer_main.h"
 
 #include "pc/pc.h"
+#include "src/editor/document_claim.h"
 #include "src/morse/tone.h"
 #include "src/screen/keyboard.h"
 #include "src/screen/screen.h"
@@ -81,6 +82,7 @@ void start_up(int argc, char** argv) {
     if (settings.callsign_bank_ready) load_callsign_bank();
     settings.sound_board_present = command_line.sound_card_disabled ? 0 : sound_board_detect();
     if (settings.sound_board_present) fm_init();
+    document_claim();
     for (int i = 0; i < 2; ++i) {
         tick_set_speed(1);
         tick_start();
@@ -89,6 +91,8 @@ void start_up(int argc, char** argv) {
 }
 
 void shut_down() {
+    pc::on_host_end(nullptr);
+    pc::file_unlock();
     if (line_store.store_in_conventional == 0) {
         xms_free(line_store.xms_handle);
     } else {

@@ -1,8 +1,9 @@
 // End to end with files a careless or hostile user leaves beside the trainer: a FIFO under
 // every name the trainer reads, a binary file, 20,000 lines, long lines and NULs, a document
-// reached through a symbolic link, a read-only document, a locked directory, a full disk, and a
-// Text Out file that Scranble order can find no word in. Each gives a clear line or the usual
-// behaviour, the trainer keeps answering its keys, and nothing is lost. Skips with the reason
+// reached through a symbolic link, a read-only document, a locked directory, a full disk (also
+// with the directory locked), a file size limit, a backup link another user planted, and a Text Out file that
+// Scranble order can find no word in. Each gives a clear line or the usual behaviour, the
+// trainer keeps answering its keys, and nothing is lost. Skips with the reason
 // when tmux cannot be used (and a case when the machine does not allow what it needs).
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -75,6 +76,13 @@ std::string binary() {
     return s;
 }
 
+// 4000 bytes, as the document of the audit's full disk.
+std::string hundred_lines() {
+    std::string s;
+    for (int i = 0; i < 100; ++i) s += std::string(3 - std::to_string(i).size(), '0') + std::to_string(i) + " THE QUICK BROWN FOX JUMPS OVER IT.\r\n";
+    return s;
+}
+
 const std::string LONG_AND_NUL = std::string(120, 'L') + "\r\n" + std::string("A\0B\r\n", 5);
 
 const Case CASES[] = {
@@ -143,6 +151,41 @@ const Case CASES[] = {
          EXPECT_EQ(file_text(d + "/DOC.TXT"), OLD);
          EXPECT_EQ(names_in(d), "DOC.TXT FILLER ");
      }},
+    {"a backup link planted by another user", [](const std::string& d) {
+         write(d + "/DOC.TXT", LONG_AND_NUL);
+         write(d + "/../victim", "MINE\n");
+         if (geteuid() != 0) return std::string("only root can plant another user's link");
+         if (symlink("../victim", (d + "/DOC.BAK").c_str()) != 0 || lchown((d + "/DOC.BAK").c_str(), 65534, 65534) != 0)
+             return std::string("no symbolic link");
+         return std::string();
+     }, "", {"Not all loaded!"}, "X F3", {"Not saved! Link owner"}, [](const std::string& d) {
+         EXPECT_EQ(file_text(d + "/../victim"), "MINE\n");
+         EXPECT_EQ(file_text(d + "/DOC.TXT"), LONG_AND_NUL);
+         struct stat st {};
+         EXPECT_TRUE(lstat((d + "/DOC.BAK").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+     }},
+    {"a locked directory on a full disk", [](const std::string& d) {
+         if (geteuid() == 0 && std::system(("setpriv --reuid=65534 --regid=65534 --clear-groups test -x " +
+                                            std::string(MORZ_BINARY) + " 2>/dev/null").c_str()) != 0)
+             return std::string("another user cannot run the trainer from where it is built");
+         if (mount("tmpfs", d.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) return std::string("no tmpfs can be mounted here");
+         write(d + "/DOC.TXT", hundred_lines());
+         if (geteuid() == 0 && chown((d + "/DOC.TXT").c_str(), 65534, 65534) != 0) return std::string("cannot give the file away");
+         std::system(("dd if=/dev/zero of=" + d + "/FILLER bs=4k 2>/dev/null").c_str());
+         chmod(d.c_str(), 0555);
+         return std::string();
+     }, "setpriv --reuid=65534 --regid=65534 --clear-groups ", {}, "Q R Z F2 F2 F3", {"Not saved! Disk full"},
+     [](const std::string& d) {
+         EXPECT_EQ(file_text(d + "/DOC.TXT"), hundred_lines());
+         EXPECT_EQ(names_in(d), "DOC.TXT FILLER ");
+     }},
+    {"a file size limit", [](const std::string& d) {
+         write(d + "/DOC.TXT", hundred_lines());
+         return std::string();
+     }, "prlimit --fsize=4000 ", {}, "Q R Z F2 F2 F3", {"Not saved! Disk full"}, [](const std::string& d) {
+         EXPECT_EQ(file_text(d + "/DOC.TXT"), hundred_lines());
+         EXPECT_EQ(names_in(d), "DOC.TXT ");
+     }},
     {"Scranble order on a file of no reachable word", [](const std::string& d) {
          // 1001 bytes: every jump (to bytes 10b + 0, 1, 2, 3, 5, 10) lands in a run of blanks.
          std::string s;
@@ -167,7 +210,8 @@ TEST(EndToEnd, HostileFilesLoseNothingAndKeepTheTrainerAnswering) {
             std::printf("[ SKIPPED  ] case \"%s\": %s\n", c.name, cannot.c_str());
             continue;
         }
-        std::string run_as = geteuid() == 0 ? c.run_as : "";  // an ordinary user is one already
+        // An ordinary user is one already; a limit applies to anyone.
+        std::string run_as = geteuid() == 0 || std::string(c.run_as).rfind("prlimit", 0) == 0 ? c.run_as : "";
         TmuxSession t(80, 25, "cd " + where.dir + " && MORZ_AUDIO=none " + run_as + MORZ_BINARY + " doc");
         ASSERT_TRUE(t.wait_shows("DOC.TXT", 30)) << t.capture();
         for (const std::string& text : c.first) EXPECT_TRUE(t.wait_shows(text, 10)) << t.capture();

@@ -56,7 +56,8 @@ std::vector<StaticVariable> static_variables(const std::string& library) {
         if (obj_end == std::string::npos || obj_start == std::string::npos) continue;
         std::string object = head.substr(obj_start + 1, obj_end - obj_start - 1);
         std::string name = head.substr(obj_end + 3);
-        if (name.rfind("guard variable", 0) == 0 || name.rfind("__", 0) == 0) continue;
+        // The compiler's own: guards, and the personality routine's reference of unwinding code.
+        if (name.rfind("guard variable", 0) == 0 || name.rfind("__", 0) == 0 || name.rfind("DW.ref.", 0) == 0) continue;
         if (size_t q = name.rfind("::"); q != std::string::npos) name = name.substr(q + 2);
         found.push_back({object, name});
     }

@@ -19,6 +19,7 @@ constexpr uint16_t RIGHT = 0x4D00;
 constexpr uint16_t PGUP = 0x4900;
 constexpr uint16_t PGDN = 0x5100;
 constexpr uint16_t F1 = 0x3B00;
+constexpr uint16_t F3 = 0x3D00;
 constexpr uint16_t F5 = 0x3F00;
 constexpr uint16_t F10 = 0x4400;
 constexpr uint16_t SHIFT_F6 = 0x5900;  // its scan code is the code of "Y"

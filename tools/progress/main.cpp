@@ -4,8 +4,10 @@
 #include <random>
 #include <unistd.h>
 
+#include "tools/progress/charts.h"
 #include "tools/progress/csv_output.h"
 #include "tools/progress/drill.h"
+#include "tools/progress/html_page.h"
 #include "tools/progress/options.h"
 #include "tools/progress/output_file.h"
 #include "tools/progress/record_reader.h"
@@ -71,6 +73,13 @@ int main(int argc, char** argv) {
             if (!replace_file(options.drill, drill_text(weights, record.tests.back().speed, seed), error))
                 status = write_failed(error);
         }
+    }
+    if (!options.chart.empty() && !write_chart_file(options.chart, record, summary, error))
+        status = write_failed(error);
+    if (!options.html.empty()) {
+        std::vector<std::string> charts;
+        if (!record.tests.empty() && !page_charts(record, summary, charts, error)) status = write_failed(error);
+        else if (!replace_file(options.html, html_page(record, summary, charts), error)) status = write_failed(error);
     }
     if (options.summary()) {
         print_summary(stdout, summary, record, use_colour());

@@ -46,6 +46,8 @@ int close_replacement(File* f);
 bool plain_name(const char* name);
 // Where name lives (matched without regard to case), or would be created with its spelling.
 std::string resolve(const char* name);
+// The same in the directory dir.
+std::string resolve_in(const std::string& dir, const char* name);
 
 // Opens a path as file_open opens a name; no_follow: a symbolic link at the path is not opened.
 File* open_path(const std::string& path, const char* mode, bool no_follow);

@@ -40,8 +40,9 @@ bool find_entry(const std::string& dir, const char* name, std::string& found) {
 
 }  // namespace
 
-std::string resolve(const char* name) {
-    std::string dir = machine().files_dir();
+std::string resolve(const char* name) { return resolve_in(machine().files_dir(), name); }
+
+std::string resolve_in(const std::string& dir, const char* name) {
     std::string found;
     if (find_entry(dir, name, found)) return dir + "/" + found;
     return dir + "/" + name;

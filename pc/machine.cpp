@@ -10,11 +10,11 @@ Machine* Machine::current = nullptr;
 
 void install(Machine* m) { Machine::current = m; }
 
-XmsMode xms_mode_from_env(const char* value) {
-    if (value == nullptr) return XmsMode::on;
+std::optional<XmsMode> xms_mode_from_env(const char* value) {
+    if (value == nullptr || std::strcmp(value, "on") == 0) return XmsMode::on;
     if (std::strcmp(value, "off") == 0) return XmsMode::off;
     if (std::strcmp(value, "refuse") == 0) return XmsMode::refuse;
-    return XmsMode::on;
+    return std::nullopt;
 }
 
 namespace {
@@ -261,7 +261,15 @@ void Machine::int21_dos(Regs& r) {
 }
 
 void Machine::int2f_multiplex(Regs& r) {
-    if (r.ax == 0x4300) {
+    if (r.ax == 0x168E && r.dx == 0x0000) {
+        // Set the application title, as a multitasking host offers it: an ASCIZ string at
+        // ES:DI, at most 79 characters; AX = 1 when taken.
+        std::string title;
+        uint32_t at = far_linear(make_far(r.es, r.di));
+        for (uint32_t i = 0; i < 79 && *memory_.at(at + i) != 0; ++i) title += char(*memory_.at(at + i));
+        title_changed(title);
+        r.ax = 1;
+    } else if (r.ax == 0x4300) {
         r.al = xms_.installed() ? 0x80 : 0x00;
     } else if (r.ax == 0x4310 && xms_.installed()) {
         r.es = far_seg(kXmsEntry);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pc/devices/conventional_memory.h"
@@ -26,8 +27,8 @@ struct MachineConfig {
     SoundCardConfig sound_card;     // the sound board on the bus (none unless asked for)
 };
 
-// Reads MORZ_XMS (unset or "on", "off", "refuse") into a config; an unknown value keeps "on".
-XmsMode xms_mode_from_env(const char* value);
+// MORZ_XMS: unset or "on", "off", "refuse"; nothing for any other value.
+std::optional<XmsMode> xms_mode_from_env(const char* value);
 
 class Machine {
 public:
@@ -51,6 +52,7 @@ public:
     virtual void sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) {
         (void)port; (void)value; (void)t_ns;
     }
+    virtual void title_changed(const std::string& title) { (void)title; }  // int 2Fh AX=168Eh
     virtual uint8_t printer_status() { return 0x90; }  // not busy, selected
     // Prints a byte; the status after it (function 00h's), which tells a byte not taken.
     virtual uint8_t printer_byte(uint8_t c) {

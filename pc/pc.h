@@ -15,7 +15,8 @@ void outp(uint16_t port, uint8_t value);
 uint8_t inp(uint16_t port);
 
 // Software interrupts: 10h video, 16h keyboard, 17h printer, 1Ah time of day,
-// 21h DOS (memory blocks 48h/49h/4Ah, console input 07h/08h, set vector 25h for 23h), 2Fh multiplex.
+// 21h DOS (memory blocks 48h/49h/4Ah, console input 07h/08h, set vector 25h for 23h), 2Fh multiplex
+// (XMS 4300h/4310h; 168Eh with DX=0: the application title, ASCIZ at ES:DI).
 void int86(uint8_t vector, Regs& r);
 
 // A far call into a driver entry point (the XMS driver's entry from int 2Fh AX=4310h).

@@ -3,8 +3,9 @@
 # root, otherwise prints the apt-get line to run and fails.
 # Usage: scripts/deps.sh run|test
 set -euo pipefail
-build=(g++ cmake make pkg-config libncurses-dev libsdl2-dev libadplug-dev libacl1-dev libattr1-dev console-setup-linux unifont)
-testing=(libgtest-dev tmux sox multimon-ng clang libclang-rt-14-dev xvfb xdotool x11-apps dpkg-dev man-db gnuplot-nox chromium libpng-dev)
+build=(g++ cmake make pkg-config libncurses-dev libsdl2-dev libadplug-dev libacl1-dev libattr1-dev libliquid-dev console-setup-linux unifont)
+testing=(libgtest-dev tmux sox multimon-ng clang libclang-rt-14-dev xvfb xdotool x11-apps dpkg-dev man-db gnuplot-nox chromium libpng-dev
+         lintian desktop-file-utils)
 wanted=("${build[@]}")
 [ "${1:-run}" = test ] && wanted+=("${testing[@]}")
 missing=()

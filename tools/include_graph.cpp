@@ -2,10 +2,12 @@
 // each other one, the folder loops and file loops among them, and every include of a pc/ header
 // other than pc/pc.h, and every source without a header of its own. A file here is a header and
 // its source together (src/editor/printing.h and .cpp are one node), so a loop means two sources
-// that need each other's headers. With --check it prints only what is wrong and fails when
-// anything is.
+// that need each other's headers. Beside src/ stand common/, what the trainer and the machine
+// share (the Morse code), which includes nothing of either, and pc/, which includes nothing of
+// src/ but in the program's entry (pc/host/host_main.cpp starts the trainer). With --check it
+// prints only what is wrong and fails when anything is.
 //
-//   include_graph [--check] SOURCE_ROOT    (the directory that holds src/ and pc/)
+//   include_graph [--check] SOURCE_ROOT    (the directory that holds src/, common/ and pc/)
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -27,7 +29,13 @@ struct Graph {
     std::map<std::pair<std::string, std::string>, int> folder_edges;  // counts between folders
     std::vector<std::string> pc_includes;                 // "file: header" beyond pc/pc.h
     std::vector<std::string> unresolved;                  // quoted includes that name no file
+    std::map<std::string, int> common_includes;           // top folder (src, pc) -> includes of common/
+    std::vector<std::string> common_outward;              // "file: header" from common/ to src/ or pc/
+    std::vector<std::string> pc_to_src;                   // "file: header" from pc/ to src/
 };
+
+// The program's entry: the one file of pc/ that starts the trainer.
+constexpr const char* kProgramEntry = "pc/host/host_main.cpp";
 
 std::string unit_of(const std::string& file) { return fs::path(file).replace_extension().generic_string(); }
 
@@ -51,37 +59,68 @@ std::string quoted_include(const std::string& line) {
     return line.substr(open + 1, close - open - 1);
 }
 
-Graph read_graph(const fs::path& root) {
-    Graph g;
-    std::vector<std::pair<std::string, std::string>> raw;  // file, included name
-    for (const auto& entry : fs::recursive_directory_iterator(root / "src")) {
-        if (!entry.is_regular_file()) continue;
-        auto ext = entry.path().extension();
-        if (ext != ".h" && ext != ".cpp") continue;
+bool is_source(const fs::path& p) { return p.extension() == ".h" || p.extension() == ".cpp"; }
+
+// The quoted includes of every source under root/top, as (file, included name).
+std::vector<std::pair<std::string, std::string>> includes_under(const fs::path& root, const char* top) {
+    std::vector<std::pair<std::string, std::string>> raw;
+    if (!fs::is_directory(root / top)) return raw;
+    for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+        if (!entry.is_regular_file() || !is_source(entry.path())) continue;
         std::string file = fs::relative(entry.path(), root).generic_string();
-        g.files.insert(file);
-        g.units.insert(unit_of(file));
+        raw.emplace_back(file, "");
         std::ifstream in(entry.path());
         for (std::string line; std::getline(in, line);) {
             std::string name = quoted_include(line);
             if (!name.empty()) raw.emplace_back(file, name);
         }
     }
-    for (const auto& [file, name] : raw) {
-        // Resolved as the compiler does: beside the including file first, then from the root.
-        std::string beside = (fs::path(file).parent_path() / name).lexically_normal().generic_string();
-        std::string target;
-        if (fs::exists(root / beside)) target = beside;
-        else if (fs::exists(root / name)) target = fs::path(name).lexically_normal().generic_string();
+    return raw;
+}
+
+// Resolved as the compiler does: beside the including file first, then from the root; "" when
+// it names no file.
+std::string resolve(const fs::path& root, const std::string& file, const std::string& name) {
+    std::string beside = (fs::path(file).parent_path() / name).lexically_normal().generic_string();
+    if (fs::exists(root / beside)) return beside;
+    if (fs::exists(root / name)) return fs::path(name).lexically_normal().generic_string();
+    return "";
+}
+
+bool under(const std::string& path, const char* top) { return path.rfind(std::string(top) + "/", 0) == 0; }
+
+Graph read_graph(const fs::path& root) {
+    Graph g;
+    for (const auto& [file, name] : includes_under(root, "src")) {
+        if (name.empty()) {
+            g.files.insert(file);
+            g.units.insert(unit_of(file));
+            continue;
+        }
+        std::string target = resolve(root, file, name);
         if (target.empty()) {
             g.unresolved.push_back(file + ": " + name);
-        } else if (target.rfind("src/", 0) == 0) {
+        } else if (under(target, "src")) {
             if (unit_of(file) != unit_of(target)) g.edges[unit_of(file)].insert(unit_of(target));
             auto from = folder_of(file), to = folder_of(target);
             if (from != to) ++g.folder_edges[{from, to}];
+        } else if (under(target, "common")) {
+            ++g.common_includes["src"];
         } else if (target != "pc/pc.h") {
             g.pc_includes.push_back(file + ": " + target);
         }
+    }
+    for (const auto& [file, name] : includes_under(root, "common")) {
+        if (name.empty()) continue;
+        std::string target = resolve(root, file, name);
+        if (target.empty()) g.unresolved.push_back(file + ": " + name);
+        else if (!under(target, "common")) g.common_outward.push_back(file + ": " + target);
+    }
+    for (const auto& [file, name] : includes_under(root, "pc")) {
+        if (name.empty()) continue;
+        std::string target = resolve(root, file, name);
+        if (under(target, "common")) ++g.common_includes["pc"];
+        else if (under(target, "src") && file != kProgramEntry) g.pc_to_src.push_back(file + ": " + target);
     }
     return g;
 }
@@ -168,6 +207,8 @@ int main(int argc, char** argv) {
         }
         std::printf("%zu files, %zu folder loops, %zu file loops\n", g.files.size(), folder_loops.size(),
                     file_loops.size());
+        for (const auto& [top, count] : g.common_includes)
+            std::printf("includes of common/ from %s/: %d\n", top.c_str(), count);
     }
     std::vector<std::string> lone;
     for (const auto& f : g.files)
@@ -181,7 +222,9 @@ int main(int argc, char** argv) {
     print_loops("file", file_loops);
     for (const auto& s : g.pc_includes) std::printf("pc/ header other than pc/pc.h: %s\n", s.c_str());
     for (const auto& s : g.unresolved) std::printf("include of no file: %s\n", s.c_str());
+    for (const auto& s : g.common_outward) std::printf("common/ includes beyond common/: %s\n", s.c_str());
+    for (const auto& s : g.pc_to_src) std::printf("pc/ includes src/: %s\n", s.c_str());
     bool bad = !folder_loops.empty() || !file_loops.empty() || !g.pc_includes.empty() || !g.unresolved.empty() ||
-               !lone.empty();
+               !lone.empty() || !g.common_outward.empty() || !g.pc_to_src.empty();
     return check && bad ? 1 : 0;
 }

@@ -12,17 +12,20 @@ public:
 };
 }  // namespace
 
+bool audio_setting_valid(const char* morz_audio) {
+    if (morz_audio == nullptr) return true;
+    std::string v = morz_audio;
+    return v == "auto" || v == "none" || (v.rfind("wav:", 0) == 0 && v.size() > 4);
+}
+
 std::unique_ptr<AudioOutput> open_audio_output(const char* morz_audio, const Clocks& clocks, Print print, Setup setup) {
+    if (!audio_setting_valid(morz_audio)) return std::make_unique<SilentOutput>();  // refused at the start
     std::string choice = morz_audio ? morz_audio : "auto";
     if (choice == "none") return std::make_unique<SilentOutput>();
     if (choice.rfind("wav:", 0) == 0) {
         std::string path = choice.substr(4);
         if (auto out = open_wav_output(path, clocks.emulated, setup, print)) return out;
         print("Cannot write the sound to " + path + ": the program runs silent.");
-        return std::make_unique<SilentOutput>();
-    }
-    if (choice != "auto") {
-        print("MORZ_AUDIO=" + choice + " is not auto, none or wav:PATH: the program runs silent.");
         return std::make_unique<SilentOutput>();
     }
     if (auto out = open_sdl_output(clocks.host, setup)) return out;

@@ -36,6 +36,9 @@ public:
     virtual uint64_t lag_budget_ns() const { return kOutputLatencyNs; }
 };
 
+// MORZ_AUDIO: true for unset, "auto", "none" and "wav:" with a path.
+bool audio_setting_valid(const char* morz_audio);
+
 std::unique_ptr<AudioOutput> open_audio_output(const char* morz_audio, const Clocks& clocks, Print print,
                                                Setup setup = {});
 

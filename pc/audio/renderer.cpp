@@ -26,9 +26,11 @@ void Renderer::render(float* stereo, int n, const FrameMap& map) {
             frame = std::max(frame, double(next_frame_));
             for (auto& s : sources_)
                 if (s->accepts(e->port)) s->write(e->port, e->value, frame);
+            if (stage_) stage_->write(e->port, e->value, frame);
             queue_.pop();
         }
         for (auto& s : sources_) s->render(next_frame_, m, stereo + size_t(done) * kChannels);
+        if (stage_) stage_->process(next_frame_, m, stereo + size_t(done) * kChannels);
         next_frame_ += m;
         done += m;
     }

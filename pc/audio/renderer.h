@@ -7,6 +7,7 @@
 
 #include "pc/audio/audio_format.h"
 #include "pc/audio/audio_source.h"
+#include "pc/audio/audio_stage.h"
 #include "pc/audio/sound_event_queue.h"
 
 namespace pc::audio {
@@ -15,6 +16,8 @@ class Renderer {
 public:
     Renderer();  // with the PC speaker as its first source
     void add_source(std::unique_ptr<AudioSource> source);  // before rendering starts
+    // The stage the mix passes through before the output (none: the mix as it is).
+    void set_stage(std::unique_ptr<AudioStage> stage) { stage_ = std::move(stage); }
 
     // Machine thread: a port write at emulated time t_ns.
     void post(uint16_t port, uint8_t value, uint64_t t_ns) { queue_.push({t_ns, port, value}); }
@@ -31,6 +34,7 @@ public:
 private:
     SoundEventQueue queue_;
     std::vector<std::unique_ptr<AudioSource>> sources_;
+    std::unique_ptr<AudioStage> stage_;
     int lookahead_ = 0;
     int64_t next_frame_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "pc/audio/wav_file.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -66,8 +68,14 @@ bool WavFile::append(const int16_t* samples, size_t count) {
     size_t bytes = count * 2;
     if (data_bytes_ + bytes > kMaxData) return true;  // the format ends at 4 GB
     errno = 0;
-    // The data first, then the header that counts it.
-    if (std::fwrite(samples, 2, count, f_) != count || std::fflush(f_) != 0) return fail();  // little-endian host
+    // The data first, then the header that counts it. Samples written only in part are cut
+    // off again, so that the file holds what its header counts.
+    if (std::fwrite(samples, 2, count, f_) != count || std::fflush(f_) != 0) {  // little-endian host
+        fail();
+        std::clearerr(f_);
+        [[maybe_unused]] int cut = ftruncate(fileno(f_), off_t(44 + data_bytes_));  // as far as it can
+        return false;
+    }
     data_bytes_ += uint32_t(bytes);
     if (!write_header() || std::fflush(f_) != 0) return fail();
     return true;

@@ -1,7 +1,7 @@
 // A 48 kHz 16-bit stereo WAV file whose header is brought up to date after every append, so
 // that the file stays readable if the program is killed. The first write that fails (a full
-// disk, a file size limit) ends the writing: the file keeps what was written before it, with a
-// header that counts that.
+// disk, a file size limit) ends the writing: the file keeps what was written before it (what
+// the failed write left of its samples is cut off), with a header that counts that.
 #pragma once
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,8 @@
 #include "pc/devices/sound_card.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 
 namespace pc {
@@ -29,11 +31,13 @@ bool sound_card_from_env(const char* value, SoundCardConfig& out) {
     if (found == nullptr) return false;
     uint16_t base = 0x220;
     if (name.size() < v.size()) {
+        // Only a board with a DSP has a base of its own, and only where detection looks.
+        if (found->kind == SoundCardKind::adlib || found->kind == SoundCardKind::none) return false;
         std::string hex = v.substr(name.size() + 1);
-        char* end = nullptr;
-        unsigned long port = std::strtoul(hex.c_str(), &end, 16);
-        if (hex.empty() || *end != '\0' || port < 0x210 || port > 0x280 || port % 0x10 != 0) return false;
-        base = uint16_t(port);
+        if (hex.size() != 3 || hex.find_first_not_of("0123456789") != std::string::npos) return false;
+        base = uint16_t(std::strtoul(hex.c_str(), nullptr, 16));
+        if (std::find(std::begin(kSoundCardBases), std::end(kSoundCardBases), base) == std::end(kSoundCardBases))
+            return false;
     }
     out.kind = found->kind;
     out.base = base;

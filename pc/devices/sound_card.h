@@ -21,8 +21,12 @@ struct SoundCardConfig {
     uint64_t dsp_answer_ns = 20000;
 };
 
-// MORZ_SOUNDBOARD: unset (sb16 at 220), or a card name with an optional ":" and hexadecimal
-// base port 210 to 280. False (and the default in out) for any other value.
+// The bases a board with a DSP can be found at: those the trainer probes and BLASTER names.
+constexpr uint16_t kSoundCardBases[] = {0x210, 0x220, 0x230, 0x240, 0x250, 0x260, 0x280};
+
+// MORZ_SOUNDBOARD: unset (sb16 at 220), "sb16", "sbpro" or "sb" with an optional ":" and one
+// of those bases in hexadecimal, "adlib" (always at 388h) or "none". False (and the default in
+// out) for any other value.
 bool sound_card_from_env(const char* value, SoundCardConfig& out);
 FmChips fm_chips_of(SoundCardKind kind);
 const char* sound_card_name(SoundCardKind kind);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "pc/regs.h"
 
@@ -20,6 +21,8 @@ public:
     // and before it blocks for a key): what the program drew may be shown now. The front end
     // looks by itself too, but seldom.
     virtual void screen_changed() {}
+    // The title of the terminal or the window (text without control bytes).
+    virtual void set_title(const std::string& title) { (void)title; }
     virtual void shutdown() = 0;     // safe to repeat
 };
 
@@ -27,7 +30,7 @@ enum class ScreenKind { terminal, window, unknown };
 
 // MORZ_SCREEN: unset or "terminal", "window"; anything else is unknown.
 ScreenKind screen_kind_from_env(const char* value);
-// MORZ_ROWS for the window: 25, 43 or 50 rows; unset or any other value gives 25.
+// MORZ_ROWS for the window: unset (25) or 25, 43, 50 rows; 0 for any other value.
 int window_rows_from_env(const char* value);
 
 }  // namespace pc

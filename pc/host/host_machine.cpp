@@ -2,7 +2,10 @@
 
 #include "pc/audio/fm_source.h"
 #include "pc/audio/renderer.h"
+#include "pc/band/band.h"
+#include "pc/band/band_settings.h"
 #include "pc/host/host_printer.h"
+#include "pc/visible_text.h"
 
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -34,6 +37,14 @@ uint64_t local_day_ns() {
     uint64_t day_secs = uint64_t(local.tm_hour) * 3600 + uint64_t(local.tm_min) * 60 + uint64_t(local.tm_sec);
     return day_secs * 1000000000u + uint64_t(ts.tv_nsec);
 }
+
+// MORZ_BAND's conditions (the environment's check has refused a value it cannot take).
+std::optional<band::BandSettings> band_from_env() {
+    std::optional<band::BandSettings> settings;
+    std::string error;
+    if (!band::parse_band(std::getenv("MORZ_BAND"), settings, error)) settings.reset();
+    return settings;
+}
 }  // namespace
 
 HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
@@ -42,18 +53,20 @@ HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
     t0_ns_ = monotonic_ns();
     pit().set_phase(Pit::clocks_at(midnight_ns_));
     // The audio device opens now: its start-up stall passes before the first tone.
-    SoundCardConfig card;
-    if (!sound_card_from_env(std::getenv("MORZ_SOUNDBOARD"), card))
-        notices_ += std::string("MORZ_SOUNDBOARD=") + std::getenv("MORZ_SOUNDBOARD") +
-                    " names no board: the sb16 at 220 is used.\n";
     FmChips chips = fm_chips_of(config.sound_card.kind);
+    std::optional<band::BandSettings> band = band_from_env();
     audio_ = audio::open_audio_output(
         std::getenv("MORZ_AUDIO"), {[this] { return host_ns(); }, [this] { return clock_.now(); }},
         [this](const std::string& line) { add_notice(line); },
-        [chips](audio::Renderer& r) {
+        [chips, band, this](audio::Renderer& r) {
             if (chips != FmChips::none) r.add_source(std::make_unique<audio::FmSource>(chips));
+            r.set_stage(band::make_band(band, files_dir()));
         });
     clock_.set_budget(audio_->lag_budget_ns());
+    audio_opened_ = true;
+    const char* audio_choice = std::getenv("MORZ_AUDIO");
+    if (audio_->describe() == "none" && !(audio_choice && std::string(audio_choice) == "none"))
+        title_note_ = "(no sound)";  // silent, though sound was asked for
     at_exit([this] { audio_.reset(); });
     // A print job still being collected goes to the spooler before the program ends.
     printer_ = std::make_unique<HostPrinter>(std::getenv("MORZ_PRINTER"), std::getenv("PATH"));
@@ -64,7 +77,7 @@ HostMachine::~HostMachine() = default;
 
 MachineConfig HostMachine::config_from_env() {
     MachineConfig c;
-    c.xms = xms_mode_from_env(std::getenv("MORZ_XMS"));
+    c.xms = xms_mode_from_env(std::getenv("MORZ_XMS")).value_or(XmsMode::on);
     sound_card_from_env(std::getenv("MORZ_SOUNDBOARD"), c.sound_card);
     return c;
 }
@@ -88,6 +101,7 @@ void HostMachine::idle(uint32_t ns) {
         now = host_ns();
     }
     if (audio_) clock_.set_budget(audio_->lag_budget_ns());  // the device's changes as it runs
+    if (sound_note_due_.exchange(false)) set_title_note("(sound not written)");
     clock_.woke(now);
 }
 
@@ -99,11 +113,13 @@ void HostMachine::look_at_screen() {
 
 // The machine's own start-up notices (no sound device) follow the program's title block, the
 // lines up to its first empty line: printed earlier, the program's first screen clear would
-// wipe them before anyone could read them. A notice that comes after the title block (the
-// sound file failing while the program runs) is said on standard error when the program
-// ends, once the terminal is its own again.
+// wipe them before anyone could read them. The sound file failing once the output is open puts
+// "(sound not written)" in the title at the next idle; its line, when it comes after the title
+// block, is said on standard error when the program ends, once the terminal is its own again.
 void HostMachine::add_notice(const std::string& line) {
     std::lock_guard<std::mutex> lock(notices_mutex_);
+    // A line from the sound output once it is open: its file failed. The title says so too.
+    if (audio_opened_) sound_note_due_ = true;
     (title_ended_ ? late_notices_ : notices_) += line + "\n";
 }
 
@@ -127,7 +143,8 @@ void HostMachine::console_write(const char* s, size_t n) {
 void HostMachine::write_console(const char* s, size_t n) {
     if (n == 0) return;
     if (front_end_) return front_end_->console_write(s, n);
-    std::fwrite(s, 1, n, stdout);
+    std::string lines = visible_lines(std::string_view(s, n));
+    std::fwrite(lines.data(), 1, lines.size(), stdout);
     std::fflush(stdout);
 }
 
@@ -141,7 +158,7 @@ void HostMachine::run_exit_hooks() {
         late.swap(late_notices_);
     }
     for (size_t at = 0, end; (end = late.find('\n', at)) != std::string::npos; at = end + 1)
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, late.substr(at, end - at).c_str());
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, visible_text(late.substr(at, end - at)).c_str());
 }
 
 void HostMachine::exit_program(int status) {
@@ -184,6 +201,24 @@ const char* HostMachine::env_get(const char* name) { return std::getenv(name); }
 
 void HostMachine::sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) {
     if (audio_) audio_->post(port, value, t_ns);
+}
+
+// The title the front end shows: the program's name, the title the program set, the note.
+void HostMachine::title_changed(const std::string& title) {
+    title_ = title;
+    show_title();
+}
+
+void HostMachine::set_title_note(const std::string& note) {
+    title_note_ = note;
+    if (!title_.empty()) show_title();
+}
+
+void HostMachine::show_title() {
+    if (!front_end_) return;
+    std::string shown = "morz: " + visible_text(title_);
+    if (!title_note_.empty()) shown += " " + title_note_;
+    front_end_->set_title(shown);
 }
 
 uint8_t HostMachine::printer_status() { return printer_ ? printer_->status() : HostPrinter::OFF_LINE; }

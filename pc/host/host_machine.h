@@ -1,6 +1,7 @@
 // The real machine: an emulated clock over CLOCK_MONOTONIC for the timer, the current directory
 // for DOS files, standard output for the console. Terminal and audio back ends attach here.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,11 +37,15 @@ public:
     uint64_t ns_since_midnight_at_power_on() override { return midnight_ns_; }
     const char* env_get(const char* name) override;
     void sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) override;
+    void title_changed(const std::string& title) override;
     uint8_t printer_status() override;
     uint8_t printer_byte(uint8_t c) override;
 
     // Called, last added first, before the process ends by exit_program.
     void at_exit(std::function<void()> fn) { exit_hooks_.push_back(std::move(fn)); }
+
+    // A note after the title the program set ("(no sound)"), empty for none.
+    void set_title_note(const std::string& note);
 
     // The front end that shows the screen and feeds the keyboard (the terminal or a window).
     void attach_front_end(FrontEnd* f) { front_end_ = f; }
@@ -49,7 +54,7 @@ public:
     const EmulatedClock& clock() const { return clock_; }
     uint64_t host_ns() const;
 
-    // The machine's settings from the environment (MORZ_XMS, MORZ_SOUNDBOARD).
+    // The machine's settings from the environment (MORZ_XMS, MORZ_SOUNDBOARD), checked before.
     static MachineConfig config_from_env();
 
 protected:
@@ -59,6 +64,7 @@ protected:
 private:
     void write_console(const char* s, size_t n);
     void add_notice(const std::string& line);  // from any thread
+    void show_title();
     void look_at_screen();
 
     FrontEnd* front_end_ = nullptr;
@@ -68,6 +74,10 @@ private:
     std::string notices_;          // the machine's own start-up lines, not yet shown
     std::string late_notices_;     // lines that came after the title block, for the end
     bool title_ended_ = false;     // the program's title block has been written
+    std::atomic<bool> audio_opened_{false};
+    std::atomic<bool> sound_note_due_{false};  // the sound file failed: the title is to say so
+    std::string title_;            // the program's title; none shown until it sets one
+    std::string title_note_;
     char last_console_char_ = 0;
     uint64_t t0_ns_ = 0;
     EmulatedClock clock_;

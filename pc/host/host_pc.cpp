@@ -19,21 +19,10 @@ int window_rows_from_env(const char* value) {
     if (value == nullptr) return 25;
     for (int rows : {25, 43, 50})
         if (std::strcmp(value, std::to_string(rows).c_str()) == 0) return rows;
-    return 25;
+    return 0;
 }
 
 namespace {
-
-ScreenKind chosen_screen() {
-    const char* value = std::getenv("MORZ_SCREEN");
-    ScreenKind kind = screen_kind_from_env(value);
-    if (kind == ScreenKind::unknown) {
-        std::fprintf(stderr, "%s: MORZ_SCREEN must be \"terminal\" or \"window\", not \"%s\"\n",
-                     program_invocation_short_name, value);
-        std::exit(1);
-    }
-    return kind;
-}
 
 // The screen gets the terminal's height at the start, or the rows asked for the window.
 MachineConfig config_for(ScreenKind kind) {
@@ -46,7 +35,7 @@ MachineConfig config_for(ScreenKind kind) {
 }  // namespace
 
 // The machine is installed before the front end starts: its threads use it.
-HostPc::HostPc() : machine_(config_for(chosen_screen())) {
+HostPc::HostPc() : machine_(config_for(screen_kind_from_env(std::getenv("MORZ_SCREEN")))) {
     install(&machine_);
     if (screen_kind_from_env(std::getenv("MORZ_SCREEN")) == ScreenKind::window) {
         front_end_ = std::make_unique<Window>(machine_);

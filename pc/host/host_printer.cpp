@@ -32,6 +32,12 @@ std::string find_on_path(const char* name, const char* path) {
     return {};
 }
 
+bool printer_setting_valid(const char* setting) {
+    if (setting == nullptr) return true;
+    std::string s = setting;
+    return s == "lp" || s == "none" || (s.rfind("file:", 0) == 0 && s.size() > 5);
+}
+
 HostPrinter::HostPrinter(const char* setting, const char* path, std::chrono::milliseconds pause) : pause_(pause) {
     std::string s = setting ? setting : "lp";
     if (s == "lp") {
@@ -41,7 +47,7 @@ HostPrinter::HostPrinter(const char* setting, const char* path, std::chrono::mil
         target_ = s.substr(5);
         mode_ = Mode::file;
     }
-    // "none", and any other value: no printer.
+    // "none" (and a value refused at the start): no printer.
 }
 
 HostPrinter::~HostPrinter() {

@@ -20,6 +20,9 @@ namespace pc {
 // Empty when there is none.
 std::string find_on_path(const char* name, const char* path);
 
+// MORZ_PRINTER: true for unset, "lp", "none" and "file:" with a path.
+bool printer_setting_valid(const char* setting);
+
 class HostPrinter {
 public:
     static constexpr uint8_t READY = 0x90;      // not busy, selected

@@ -1,7 +1,10 @@
 #include "pc/host/long_options.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "pc/visible_text.h"
 
 #ifndef MORZ_VERSION
 #define MORZ_VERSION "0"
@@ -9,30 +12,33 @@
 
 namespace pc {
 
-namespace {
-constexpr const char kLinuxOptions[] =
-    "--help   : show this text.\n"
-    "--version: show the version.\n\n"
-    "The trainer runs in a terminal of at least 80 x 25 characters, or in a window of its\n"
-    "own with MORZ_SCREEN=window, and keeps its files in the current directory.\n"
-    "The manual: man morz.\n";
-}  // namespace
-
 const char* program_version() { return MORZ_VERSION; }
 
-int answer_long_option(int argc, char** argv, const char* title, const char* usage) {
+LongOptionAnswer long_option_answer(int argc, const char* const* argv, const ProgramTexts& texts) {
+    LongOptionAnswer a;
     for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--", 2) != 0) continue;
+        a.status = 0;
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("%s (morz %s for Linux)\n", title, program_version());
-            return 0;
+            a.out = std::string(texts.title) + " (morz " + program_version() + " for Linux)\n";
+        } else if (std::strcmp(argv[i], "--help") == 0) {
+            a.out = texts.help;
+        } else {
+            std::string name = program_invocation_short_name;
+            a.status = 2;
+            a.err = name + ": unknown option " + visible_text(argv[i]) + "\n" + texts.usage_line + "\nTry '" + name +
+                    " --help' for more information.\n";
         }
-        if (std::strcmp(argv[i], "--help") == 0) {
-            while (*usage == '\n') ++usage;  // no blank lines above the first line
-            std::printf("%s%s", usage, kLinuxOptions);
-            return 0;
-        }
+        break;
     }
-    return -1;
+    return a;
+}
+
+int answer_long_option(int argc, char** argv, const ProgramTexts& texts) {
+    LongOptionAnswer a = long_option_answer(argc, argv, texts);
+    std::fputs(a.out.c_str(), stdout);
+    std::fputs(a.err.c_str(), stderr);
+    return a.status;
 }
 
 }  // namespace pc

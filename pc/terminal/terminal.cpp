@@ -20,6 +20,7 @@
 
 #include "pc/host/guardian.h"
 #include "pc/host/host_machine.h"
+#include "pc/visible_text.h"
 #include "pc/pc.h"
 #include "pc/terminal/cp437.h"
 #include "pc/terminal/key_decoder.h"
@@ -44,6 +45,7 @@ constexpr int kMaxRows = 128;
 constexpr auto kPresentEvery = std::chrono::milliseconds(10);  // before full screen
 constexpr auto kLookEvery = std::chrono::milliseconds(100);    // full screen, unless woken
 constexpr int kLoneEscMs = 25;
+constexpr auto kSizeWait = std::chrono::milliseconds(500);  // for the terminal to take the size asked
 
 // What a signal handler writes to put the terminal back: only async-signal-safe calls.
 termios g_saved_termios;  // the modes the terminal had before the program started
@@ -61,18 +63,32 @@ constexpr const char kModifyOtherKeysOn[] = "\033[>4;2m";
 constexpr const char kModifyOtherKeysOff[] = "\033[>4m";
 constexpr const char kCursorShapeDefault[] = "\033[0 q";
 constexpr const char kCursorUnderline[] = "\033[4 q";
+// The title stack of xterm, VTE and tmux: the terminal's titles saved before the first title
+// of ours, and put back at every end.
+constexpr const char kTitlePush[] = "\033[22;0t";
+constexpr const char kTitlePop[] = "\033[23;0t";
 
 
-// seq puts the terminal back as the shell had it; resume takes it again.
-void set_restore_sequence(const std::string& seq, const std::string& resume) {
+std::string g_restore_base;     // what the restore sequence holds besides the title
+std::string g_resume_base;      // what the resume sequence holds besides the title
+std::string g_title_seq;        // the sequence of our latest title
+bool g_title_pushed = false;    // the terminal's titles are on its stack
+
+// base puts the terminal back as the shell had it (and its titles, once ours was shown);
+// resume takes it again after a job stop (with our title).
+void set_restore_sequence(const std::string& base, const std::string& resume) {
+    g_restore_base = base;
+    g_resume_base = resume;
+    std::string seq = base + (g_title_pushed ? kTitlePop : "");
     size_t n = std::min(seq.size(), sizeof g_restore_seq);
     g_restore_len.store(0);
     std::memcpy(g_restore_seq, seq.data(), n);
     g_restore_len.store(n);
     guardian_set_restore_sequence(seq.data(), n);
-    size_t r = std::min(resume.size(), sizeof g_resume_seq);
+    std::string again = resume + (g_title_pushed ? kTitlePush + g_title_seq : "");
+    size_t r = std::min(again.size(), sizeof g_resume_seq);
     g_resume_len.store(0);
-    std::memcpy(g_resume_seq, resume.data(), r);
+    std::memcpy(g_resume_seq, again.data(), r);
     g_resume_len.store(r);
 }
 
@@ -282,16 +298,44 @@ void Terminal::check_terminal() {
     int err = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &err) != OK)
         fail(std::string("the terminal type \"") + term + "\" is not known");
-    const char* cup = tigetstr(const_cast<char*>("cup"));
-    bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+    auto string_cap = [](const char* name) -> std::string {
+        const char* s = tigetstr(const_cast<char*>(name));
+        return s != nullptr && s != reinterpret_cast<char*>(-1) ? s : "";
+    };
+    bool addressable = !string_cap("cup").empty();
+    // The title: the status-line strings where the terminal's entry has them (tmux), else
+    // xterm's own sequence where the entry says it understands xterm's titles (XT).
+    title_start_ = string_cap("tsl");
+    title_end_ = string_cap("fsl");
+    if (title_start_.empty() || title_end_.empty()) {
+        bool xterm_titles = tigetflag(const_cast<char*>("XT")) > 0;
+        title_start_ = xterm_titles ? "\033]0;" : "";
+        title_end_ = xterm_titles ? "\007" : "";
+    }
     del_curterm(cur_term);
     if (!addressable)
         fail(std::string("the terminal type \"") + term +
              "\" cannot move the cursor; the trainer needs a full-screen terminal (xterm, the Linux console, tmux)");
     int width = 0, height = 0;
     if (!terminal_size(width, height)) fail("cannot read the size of the terminal");
+    if (!size_problem(width, height).empty()) ask_for_size(width, height);
     std::string problem = size_problem(width, height);
     if (!problem.empty()) fail(problem + size_advice());
+}
+
+// Too small at the start (80 x 24 is the default of many desktop terminals): the terminal is
+// asked for the size the screen needs, with the window-size sequence that xterm, VTE and
+// Konsole obey, and given half a second to take it.
+void Terminal::ask_for_size(int& width, int& height) {
+    char request[32];
+    std::snprintf(request, sizeof request, "\033[8;%d;%dt", std::max(height, rows_), std::max(width, 80));
+    std::fflush(stdout);
+    write_all(STDOUT_FILENO, request, std::strlen(request));
+    auto until = std::chrono::steady_clock::now() + kSizeWait;
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (terminal_size(width, height) && size_problem(width, height).empty()) return;
+    }
 }
 
 void Terminal::shutdown() {
@@ -309,6 +353,7 @@ void Terminal::shutdown() {
     if (g_restored.exchange(true)) return;
     std::fflush(stdout);
     write_all(STDOUT_FILENO, kModifyOtherKeysOff, sizeof kModifyOtherKeysOff - 1);
+    if (g_title_pushed) write_all(STDOUT_FILENO, kTitlePop, sizeof kTitlePop - 1);
     if (g_have_termios) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_termios);
     guardian_set_pending(false);
     for (int fd : wake_pipe_)
@@ -322,9 +367,13 @@ std::string Terminal::size_problem(int width, int height) const {
     return buf;
 }
 
+// With a display, the window of its own is the other way.
 std::string Terminal::size_advice() {
-    return ": make the window larger, or type printf '\\e[8;25;80t' where the terminal allows it, or start "
-           "the trainer in a window of its own with MORZ_SCREEN=window";
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    bool display = (x != nullptr && *x != 0) || (wayland != nullptr && *wayland != 0);
+    return std::string(": make the window larger") +
+           (display ? ", or start the trainer in a window of its own with MORZ_SCREEN=window" : "");
 }
 
 void Terminal::fail(const std::string& line) {
@@ -341,7 +390,7 @@ void Terminal::need_terminal() {
     if (!terminal_size(width, height)) fail("cannot read the size of the terminal");
     if (mode_.load() == Mode::line) {
         std::string problem = size_problem(width, height);
-        if (!problem.empty()) fail(problem);
+        if (!problem.empty()) fail(problem + size_advice());
     }
 }
 
@@ -356,7 +405,8 @@ void Terminal::console_write(const char* s, size_t n) {
         teletype_write(machine_.video(), machine_.memory(), s, n);
         return;
     }
-    std::fwrite(s, 1, n, stdout);
+    std::string line = visible_lines(std::string_view(s, n));  // plain lines act on nothing
+    std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
     console_written_ = true;
 }
@@ -400,6 +450,24 @@ bool Terminal::video_differs_from_snapshot() {
     for (size_t i = 0; i < snapshot_.size(); ++i)
         if (load(v + i) != snapshot_[i]) return true;
     return false;
+}
+
+// Written under the lock the presenter draws under, so that no sequence of the title falls
+// into one of the screen's. A terminal without a title capability gets nothing.
+void Terminal::set_title(const std::string& title) {
+    if (!tty_ || title_start_.empty()) return;
+    std::lock_guard<std::mutex> lock(mu_);
+    if (shut_) return;
+    std::fflush(stdout);
+    std::string seq;
+    if (!g_title_pushed) {
+        seq = kTitlePush;
+        g_title_pushed = true;
+    }
+    g_title_seq = title_start_ + title + title_end_;
+    set_restore_sequence(g_restore_base, g_resume_base);  // a job stop's end shows this title again
+    seq += g_title_seq;
+    write_all(STDOUT_FILENO, seq.data(), seq.size());
 }
 
 void Terminal::screen_changed() {

@@ -26,6 +26,10 @@
 // further byte follows within 25 ms. Ctrl+C is a key (signals are off in raw mode). xterm's
 // modifyOtherKeys level 2 is switched on at the start and off again at the end.
 //
+// Title. Where the terminal's entry has a title capability (the status-line strings, or xterm's
+// XT), the title the machine gives ("morz: UNTITLED.TXT") is set, after the terminal's own
+// titles were pushed on its title stack; they are popped again at every end.
+//
 // Every way out restores the terminal: the machine's exit hooks, and handlers for SIGTERM,
 // SIGHUP, SIGINT, SIGQUIT and the crash signals that put back its modes before the signal
 // takes its course. A job stop (SIGTSTP) puts back the modes the terminal had before the
@@ -33,9 +37,9 @@
 // modes come back and the screen is painted anew.
 //
 // A terminal on standard input and output that cannot show the screen (a type the terminal
-// database does not know, one without cursor addressing, fewer than 80 x 25 characters) ends
-// the program with one line on standard error and status 1 when the terminal is set up,
-// before anything is printed. Without a terminal the program ends so as soon as it needs the
+// database does not know, one without cursor addressing) ends the program with one line on
+// standard error and status 1 when the terminal is set up, before anything is printed. One
+// smaller than 80 x 25 is first asked for that size and given half a second to take it. Without a terminal the program ends so as soon as it needs the
 // screen or a key (so its command-line messages still print in a pipe).
 #pragma once
 #include <atomic>
@@ -71,6 +75,7 @@ public:
     void need_screen() override { need_terminal(); }
     void need_terminal();  // ends the program when there is no usable terminal
     void screen_changed() override;
+    void set_title(const std::string& title) override;
     void shutdown() override;  // leaves full screen and restores the terminal; safe to repeat
 
 private:
@@ -85,6 +90,7 @@ private:
     void take_snapshot();
     void check_terminal();
     std::string size_problem(int width, int height) const;
+    void ask_for_size(int& width, int& height);
     static std::string size_advice();
     [[noreturn]] void fail(const std::string& line);
 
@@ -108,6 +114,7 @@ private:
     std::thread reader_;
     std::thread presenter_;
     bool shut_ = false;
+    std::string title_start_, title_end_;  // the title's sequence; empty: no title capability
 };
 
 }  // namespace pc

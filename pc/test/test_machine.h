@@ -42,6 +42,7 @@ public:
     void idle(uint32_t ns) override { advance(ns); }
     void bus_cycle() override;
     void console_write(const char* s, size_t n) override { console.append(s, n); }
+    void title_changed(const std::string& t) override { title = t; }
     [[noreturn]] void exit_program(int status) override { throw ProgramExit{status}; }
     void wait_for_key() override;
     std::string files_dir() override { return dir_; }
@@ -77,6 +78,7 @@ public:
     bool file_exists(const std::string& name) const;
 
     void set_env(const std::string& name, const std::string& value) { env_[name] = value; }
+    void unset_env(const std::string& name) { env_.erase(name); }
     // Local time of day at power-on (sets the phase of the timer and the BIOS tick count).
     void set_time_of_day(uint64_t ns_since_midnight);
 
@@ -84,6 +86,7 @@ public:
     std::vector<PortWrite> port_log;
     uint64_t counter0_latches = 0;
     std::string console;
+    std::string title;  // the application title last set
     std::string printed;
     audio::Renderer* audio = nullptr;  // when set, the sound port writes go to it as well
     uint8_t printer_state = 0x90;

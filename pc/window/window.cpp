@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "pc/host/host_machine.h"
+#include "pc/visible_text.h"
 #include "pc/pc.h"
 #include "pc/terminal/teletype.h"
 #include "pc/window/cell_painter.h"
@@ -72,6 +73,9 @@ struct Window::Impl {
     Clock::time_point start = Clock::now();
     PcKeyboard keyboard;
     Typematic typematic;
+    std::mutex title_mu;
+    std::string title;  // to be shown, set by the program's thread
+    bool title_pending = false;
 
     Impl(HostMachine& m, int r) : machine(m), rows(r) {}
 
@@ -302,6 +306,11 @@ void Window::Impl::run() {
             handle(ev);
             while (SDL_PollEvent(&ev)) handle(ev);
         }
+        {
+            std::lock_guard<std::mutex> lock(title_mu);
+            if (title_pending) SDL_SetWindowTitle(window, title.c_str());
+            title_pending = false;
+        }
         now = Clock::now();
         while (auto key = typematic.repeat_due(now)) {
             if (auto word = keyboard.press(SDL_Scancode(*key))) push(*word);
@@ -347,6 +356,16 @@ void Window::screen_changed() {
     SDL_PushEvent(&ev);
 }
 
+// Shown by the window's thread, which owns the window.
+void Window::set_title(const std::string& title) {
+    {
+        std::lock_guard<std::mutex> lock(impl_->title_mu);
+        impl_->title = title;
+        impl_->title_pending = true;
+    }
+    screen_changed();
+}
+
 void Window::shutdown() {
     std::call_once(shut_, [this] {
         impl_->stop.store(true);
@@ -361,7 +380,8 @@ void Window::shutdown() {
 
 void Window::console_write(const char* s, size_t n) {
     teletype_write(machine_.video(), machine_.memory(), s, n);
-    std::fwrite(s, 1, n, stdout);
+    std::string lines = visible_lines(std::string_view(s, n));
+    std::fwrite(lines.data(), 1, lines.size(), stdout);
     std::fflush(stdout);
 }
 

@@ -16,7 +16,8 @@
 // Console text goes onto the text screen as the BIOS teletype puts it (as on the PC) and to
 // standard output as plain lines. Closing the window ends the program at once (SIGTERM), as
 // closing its terminal would; what was not saved is lost, as there. Without a display (neither DISPLAY nor WAYLAND_DISPLAY, or one SDL cannot open)
-// the program ends at the start with one line on standard error and status 1.
+// the program ends at the start with one line on standard error and status 1. The window's title
+// is the one the machine gives it ("morz: UNTITLED.TXT"), "morz" until then.
 #pragma once
 #include <atomic>
 #include <memory>
@@ -40,6 +41,7 @@ public:
     void video_call(const Regs&, const std::function<void()>& op) override { op(); }
     void need_screen() override {}
     void screen_changed() override;
+    void set_title(const std::string& title) override;
     void shutdown() override;
 
 private:

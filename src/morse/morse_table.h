@@ -1,9 +1,11 @@
 // The Morse code table: per character code a pattern byte (start marker, then one bit per
-// element, 1 = dash) and the character's length in dot units.
+// element, 1 = dash) and the character's length in dot units, built from common/morse_code.h.
 #pragma once
 #include <cstdint>
 
-constexpr uint8_t WORD_SPACE_PATTERN = 0xFF;  // the space: a word gap, no elements
+#include "common/morse_code.h"
+
+constexpr uint8_t WORD_SPACE_PATTERN = morse_code::kWordSpace;  // the space: a word gap, no elements
 
 struct MorseTable {
     uint8_t pattern_table[256] = {};

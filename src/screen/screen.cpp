@@ -4,6 +4,7 @@
 
 ScreenGeometry screen;
 CursorSlot cursor_slot;
+ScreenTitle screen_title;
 
 namespace {
 // Cell (row, col) of the colour text screen at B800:0000.
@@ -103,4 +104,19 @@ void cursor_save() {
 void cursor_restore() {
     cursor_set_shape(cursor_slot.start, cursor_slot.end);
     cursor_set(cursor_slot.row, cursor_slot.col);
+}
+
+void screen_set_title(const char* title) {
+    constexpr uint16_t kTitleBytes = 80;
+    if (screen_title.buffer == 0) screen_title.buffer = pc::data_alloc(kTitleBytes);
+    uint8_t* to = pc::far_ptr(screen_title.buffer);
+    uint16_t n = 0;
+    for (; n + 1 < kTitleBytes && title[n]; ++n) to[n] = uint8_t(title[n]);
+    to[n] = 0;
+    pc::Regs r{};
+    r.ax = 0x168E;
+    r.dx = 0x0000;
+    r.es = pc::far_seg(screen_title.buffer);
+    r.di = pc::far_off(screen_title.buffer);
+    pc::int86(0x2F, r);
 }

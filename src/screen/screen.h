@@ -34,6 +34,12 @@ struct CursorSlot {
 };
 extern CursorSlot cursor_slot;
 
+// Where the title handed to the multiplex interrupt is kept (0 until the first title).
+struct ScreenTitle {
+    uint32_t buffer = 0;
+};
+extern ScreenTitle screen_title;
+
 void screen_read_geometry();
 void screen_clear(uint8_t attr);
 void screen_scroll(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t lines, uint8_t attr);
@@ -42,6 +48,10 @@ void screen_put_char(int16_t row, int16_t col, uint8_t ch, uint8_t attr);
 void screen_put_text(int16_t row, int16_t col, const char* text, uint8_t attr);
 void screen_read_line(int16_t row, uint8_t* dst);        // 80 characters and a NUL
 void screen_write_line(int16_t row, const uint8_t* src);  // 80 characters, attributes kept
+
+// The application title (int 2Fh AX=168Eh): the front end shows it as the title of its
+// terminal or window. At most 79 characters are kept.
+void screen_set_title(const char* title);
 
 void cursor_set(int16_t row, int16_t col);
 void cursor_set_shape(uint8_t start, uint8_t end);

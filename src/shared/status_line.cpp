@@ -23,12 +23,13 @@ void show_bank_and_capacity() {
 }
 
 // A long name is cut at the end of the top line: text past column 79 would run on into the
-// first document row and be stored with it.
+// first document row and be stored with it. The terminal's or window's title follows the name.
 void show_document_name() {
     char name[80 - 67 + 1] = {};
     for (size_t i = 0; i + 1 < sizeof name && settings.txt_file_name[i]; ++i) name[i] = settings.txt_file_name[i];
     screen_put_text(0, 67, "            ", ATTR_REVERSE);
     screen_put_text(0, 67, name, ATTR_REVERSE);
+    screen_set_title(settings.txt_file_name);
 }
 
 void show_auto_space() { screen_put_text(0, 42, settings.auto_space ? "AS On " : "AS Off", ATTR_REVERSE); }

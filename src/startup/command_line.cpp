@@ -20,17 +20,20 @@ constexpr PortOption kPortOptions[] = {
     {"-A210", 0x210}, {"-A230", 0x230}, {"-A250", 0x250}, {"-A388", 0x388},
 };
 
+// A refused command line ends with status 2, as Linux commands do.
+constexpr int kRefused = 2;
+
 [[noreturn]] void bad_filename(const char* name) {
     pc::con_printf("Bad filename: %s\n", name);
-    pc::dos_exit(0);
+    pc::dos_exit(kRefused);
 }
 
-// Takes a document name: ".TXT" is added when it has no extension. A name that will not fit
-// the 15 characters, or that has a directory part, is refused like a name ending in ".".
+// Takes a document name: ".TXT" is added when it has no extension. An empty name, one that will
+// not fit the 15 characters, or one with a directory part is refused like a name ending in ".".
 void take_file_name(const char* arg) {
     size_t len = std::strlen(arg);
     bool has_dot = std::strchr(arg, '.') != nullptr;
-    if (len > 0 && arg[len - 1] == '.') bad_filename(arg);
+    if (len == 0 || arg[len - 1] == '.') bad_filename(arg);
     if (std::strchr(arg, '/') != nullptr) bad_filename(arg);
     size_t full = has_dot ? len : len + 4;
     if (full > sizeof settings.txt_file_name - 1) bad_filename(arg);
@@ -39,13 +42,13 @@ void take_file_name(const char* arg) {
 }
 }  // namespace
 
-void print_usage() {
+void print_usage(int status) {
     pc::con_printf("%s", kUsageText);
-    pc::dos_exit(0);
+    pc::dos_exit(status);
 }
 
 void parse_command_line(int argc, char** argv) {
-    if (argc - 1 > 4) print_usage();
+    if (argc - 1 > 4) print_usage(kRefused);
     bool beep = false, alt_keys = false, help = false, named = false;
     for (int i = 1; i < argc; ++i) {
         char* arg = argv[i];
@@ -72,7 +75,7 @@ void parse_command_line(int argc, char** argv) {
             }
         }
     }
-    if (help) print_usage();
+    if (help) print_usage(0);
     command_line.sound_card_disabled = beep ? -1 : 0;
     settings.alt_function_keys = alt_keys ? -1 : 0;
     if (!named) std::strcpy(settings.txt_file_name, "UNTITLED.TXT");

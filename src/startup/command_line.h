@@ -8,4 +8,5 @@ struct CommandLine {
 extern CommandLine command_line;
 
 void parse_command_line(int argc, char** argv);
-[[noreturn]] void print_usage();
+// Prints the usage text and ends with the status (0 when asked for, 2 for a refused line).
+[[noreturn]] void print_usage(int status);

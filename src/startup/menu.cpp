@@ -141,15 +141,23 @@ bool read_yes_no(bool drain_first) {
     }
 }
 
+void show_name_taken() {
+    show_document_name();
+    show_menu_values();
+    highlight(ATTR_REVERSE);
+    window_refresh(win());
+}
+
+// A name whose overwrite is declined is not kept: the document's name goes back to what it was
+// before Save As, so that an empty field then keeps that name.
 void save_as() {
+    char name_before[sizeof settings.txt_file_name];
+    std::memcpy(name_before, settings.txt_file_name, sizeof name_before);
     for (;;) {
         entry_field_alnum(win(), 3, 17, 8, ATTR_NORMAL, menu_state.scratch);
         if (menu_state.scratch[0] != 0) {
             std::snprintf(settings.txt_file_name, sizeof settings.txt_file_name, "%s.TXT", menu_state.scratch);
-            show_document_name();
-            show_menu_values();
-            highlight(ATTR_REVERSE);
-            window_refresh(win());
+            show_name_taken();
         }
         // A search for normal files: a directory of that name does not count.
         pc::FindData fd{};
@@ -163,6 +171,10 @@ void save_as() {
         bool yes = read_yes_no(false);
         window_hide(ow);
         if (yes) break;
+        if (std::strcmp(settings.txt_file_name, name_before) != 0) {
+            std::memcpy(settings.txt_file_name, name_before, sizeof name_before);
+            show_name_taken();
+        }
     }
     document_save();
     close_menu(MENU_NONE);

@@ -45,6 +45,7 @@ void program_state_reset() {
     random_generator = RandomGenerator{};
     screen = ScreenGeometry{};
     cursor_slot = CursorSlot{};
+    screen_title = ScreenTitle{};
     windows = WindowTable{};
     keyboard_state = KeyboardState{};
     editor = EditorState{};

@@ -16,6 +16,7 @@
 #include "src/sound/fm_tone.h"
 #include "src/sound/sound_keys.h"
 #include "tests/sound/board_fixture.h"
+#include "tests/support/fft.h"
 
 using namespace board_fixture;
 using pc::SoundCardKind;
@@ -96,23 +97,7 @@ std::vector<double> spectrum(const std::vector<float>& x) {
         double p = 2 * M_PI * double(i) / double(n - 1);
         v[i] = (a[0] - a[1] * std::cos(p) + a[2] * std::cos(2 * p) - a[3] * std::cos(3 * p)) * double(x[i]);
     }
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(v[i], v[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        std::complex<double> step = std::polar(1.0, -2 * M_PI / double(len));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> w = 1;
-            for (size_t k = 0; k < len / 2; ++k, w *= step) {
-                std::complex<double> u = v[i + k], t = v[i + k + len / 2] * w;
-                v[i + k] = u + t;
-                v[i + k + len / 2] = u - t;
-            }
-        }
-    }
+    fft(v);
     std::vector<double> mag(n / 2 + 1);
     for (size_t k = 0; k <= n / 2; ++k) mag[k] = std::abs(v[k]);
     return mag;

@@ -76,10 +76,10 @@ TEST(WavFile, AFailedWriteEndsTheFileAndIsToldOnce) {
         EXPECT_TRUE(wav.append(samples.data(), samples.size()));
         EXPECT_FALSE(wav.append(samples.data(), samples.size()));  // 12044 bytes do not fit
         EXPECT_EQ(wav.error(), EFBIG);
-        size_t size = bytes_of(path).size();
+        EXPECT_EQ(bytes_of(path).size(), 44u + 8000u);  // what the failed write left is cut off
         EXPECT_FALSE(wav.append(samples.data(), 2));
         wav.close();
-        EXPECT_EQ(bytes_of(path).size(), size);
+        EXPECT_EQ(bytes_of(path).size(), 44u + 8000u);
         EXPECT_EQ(le32(bytes_of(path), 40), 8000u);
         EXPECT_EQ(pc::audio::read_wav_channel(path.c_str(), 1).size(), 2000u);
 
@@ -101,7 +101,7 @@ TEST(WavFile, AFailedWriteEndsTheFileAndIsToldOnce) {
         ASSERT_EQ(printed.size(), 1u);
         EXPECT_EQ(printed[0].rfind("The sound could not be written to " + path + " (File too large): the file ends at 0.", 0), 0u)
             << printed[0];
-        EXPECT_LE(bytes_of(path).size(), 10000u);
+        EXPECT_EQ(bytes_of(path).size(), 44u);
     }
     std::filesystem::remove(path);
 }
@@ -163,9 +163,13 @@ TEST(AudioOutput, ChoicesOfMorzAudio) {
         EXPECT_EQ(printed[0], "Cannot write the sound to /dev/full: the program runs silent.");
         printed.clear();
     }
-    EXPECT_EQ(pc::audio::open_audio_output("loud", {clock, clock}, print)->describe(), "none");
-    EXPECT_EQ(printed.size(), 1u);
-    printed.clear();
+    // A value the start refuses (one rule for every MORZ_ variable) is never opened.
+    for (const char* refused : {"loud", "wav:", ""}) {
+        EXPECT_FALSE(pc::audio::audio_setting_valid(refused)) << refused;
+        EXPECT_EQ(pc::audio::open_audio_output(refused, {clock, clock}, print)->describe(), "none");
+    }
+    EXPECT_TRUE(printed.empty());
+    for (const char* taken : {"auto", "none", "wav:x.wav"}) EXPECT_TRUE(pc::audio::audio_setting_valid(taken)) << taken;
     // auto: a real device or one line saying the program runs silent.
     auto out = pc::audio::open_audio_output(nullptr, {clock, clock}, print);
     if (out->describe() == "none") {

@@ -60,6 +60,9 @@ void copy_document_saved_and_shown_again() {
         Session& t = *session;
         ASSERT_TRUE(t.wait_shows("UNTITLED.TXT", 30)) << t.capture();
         EXPECT_NE(screen_row(t.capture(), 0).find("AS On "), std::string::npos) << t.capture();
+        if constexpr (std::is_same_v<Session, XSession>) {
+            EXPECT_TRUE(t.wait_for([&](const std::string&) { return t.title() == "morz: UNTITLED.TXT"; })) << t.title();
+        }
         t.keys_one_by_one("A B C D E F G H I J");  // AutoSpace: the second group starts after the gap
         ASSERT_TRUE(t.wait_shows("ABCDE FGHIJ", 10)) << t.capture();
         t.keys_one_by_one("F2 F3");

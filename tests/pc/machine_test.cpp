@@ -128,6 +128,8 @@ TEST(Machine, XmsPresenceFollowsItsMode) {
         }
     }
     EXPECT_EQ(pc::xms_mode_from_env(nullptr), pc::XmsMode::on);
+    EXPECT_EQ(pc::xms_mode_from_env("on"), pc::XmsMode::on);
     EXPECT_EQ(pc::xms_mode_from_env("off"), pc::XmsMode::off);
     EXPECT_EQ(pc::xms_mode_from_env("refuse"), pc::XmsMode::refuse);
+    for (const char* refused : {"", "ON", "bogus", "off "}) EXPECT_FALSE(pc::xms_mode_from_env(refused)) << refused;
 }

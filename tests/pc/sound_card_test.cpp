@@ -22,8 +22,13 @@ TEST(SoundCardEnv, NamesAndBasePorts) {
         {nullptr, true, SoundCardKind::sb16, 0x220},      {"sb16", true, SoundCardKind::sb16, 0x220},
         {"sbpro:240", true, SoundCardKind::sbpro, 0x240}, {"sb:210", true, SoundCardKind::sb, 0x210},
         {"sb16:280", true, SoundCardKind::sb16, 0x280},   {"adlib", true, SoundCardKind::adlib, 0x220},
+        {"sb16:260", true, SoundCardKind::sb16, 0x260},   {"sb:250", true, SoundCardKind::sb, 0x250},
         {"none", true, SoundCardKind::none, 0x220},
-        // Anything else is the default board.
+        // Anything else is the default board: a base detection never looks at, a base for a
+        // board without a DSP.
+        {"sb16:270", false, SoundCardKind::sb16, 0x220},  {"sb:2a0", false, SoundCardKind::sb16, 0x220},
+        {"adlib:240", false, SoundCardKind::sb16, 0x220}, {"adlib:388", false, SoundCardKind::sb16, 0x220},
+        {"none:220", false, SoundCardKind::sb16, 0x220},  {"sbpro:0240", false, SoundCardKind::sb16, 0x220},
         {"SB16", false, SoundCardKind::sb16, 0x220},      {"sb17", false, SoundCardKind::sb16, 0x220},
         {"", false, SoundCardKind::sb16, 0x220},          {"sb16:", false, SoundCardKind::sb16, 0x220},
         {"sbpro:200", false, SoundCardKind::sb16, 0x220}, {"sbpro:290", false, SoundCardKind::sb16, 0x220},

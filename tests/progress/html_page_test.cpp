@@ -110,8 +110,9 @@ TEST(HtmlText, EveryNameShowsAsTextAndNeverAsMarkup) {
         {"<b>&x\"y'.TXT", "&lt;b&gt;&amp;x&quot;y&#39;.TXT"},
         {"A\x01\x7F.TXT", "A\\x01\\x7F.TXT"},         // control bytes as the terminal shows them
         {"\xC3\x84RGER.TXT", "\xC3\x84RGER.TXT"},      // UTF-8 as it is
-        {"\xFF\xC3.TXT", "\xEF\xBF\xBD\xEF\xBF\xBD.TXT"},  // not UTF-8: U+FFFD
-        {"\xED\xA0\x80.TXT", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.TXT"},  // a surrogate is not UTF-8
+        {"\xFF\xC3.TXT", "\\xFF\\xC3.TXT"},              // not UTF-8: escaped as well
+        {"\xED\xA0\x80.TXT", "\\xED\\xA0\\x80.TXT"},      // a surrogate is not UTF-8
+        {"\xC2\x85.TXT", "\\xC2\\x85.TXT"},              // nor a C1 control a character
     };
     for (const Case& c : cases) EXPECT_EQ(html_text(c.name), c.html) << c.name;
 }
@@ -122,7 +123,7 @@ TEST_F(RecordDirectory, ADocumentsNameReachesThePageEscaped) {
     progress::TrainingRecord record = read();
     ASSERT_EQ(record.tests.size(), 1u);
     std::string page = html_page(record, summarise(record, 0.05), {});
-    EXPECT_NE(page.find("/&lt;i&gt;&amp;amp;\xEF\xBF\xBD.TXT:1</td>"), std::string::npos);
+    EXPECT_NE(page.find("/&lt;i&gt;&amp;amp;\\xFF.TXT:1</td>"), std::string::npos);
     EXPECT_EQ(page.find("<i>"), std::string::npos);
     EXPECT_EQ(page.find("\xFF"), std::string::npos);
 }

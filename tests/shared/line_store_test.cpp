@@ -58,7 +58,8 @@ TEST_P(LineStoreForms, LinesComeBackUnchangedAndApart) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, LineStoreForms, testing::Values(pc::XmsMode::on, pc::XmsMode::off));
+INSTANTIATE_TEST_SUITE_P(Forms, LineStoreForms, testing::Values(pc::XmsMode::on, pc::XmsMode::off),
+                         [](const auto& info) { return std::string(info.param == pc::XmsMode::on ? "Xms" : "Conventional"); });
 
 TEST(LineStore, ConventionalLinesAreLinearAcross64K) {
     StoreFixture f(pc::XmsMode::off);

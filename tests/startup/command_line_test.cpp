@@ -1,6 +1,7 @@
 // The command line: options in any case, document names, the usage text and bad names.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "src/startup/command_line.h"
@@ -56,7 +57,7 @@ TEST_P(DocumentName, IsDerivedOrRefused) {
         EXPECT_EQ(p.exit_status, -1) << p.console;
         EXPECT_STREQ(settings.txt_file_name, c.file_name);
     } else {
-        EXPECT_EQ(p.exit_status, 0);
+        EXPECT_EQ(p.exit_status, 2) << "a refused command line";
         EXPECT_EQ(p.console, std::string("Bad filename: ") + c.shown + "\n");
     }
 }
@@ -71,8 +72,23 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{{"test."}, nullptr, "TEST."}, NameCase{{"ok", "bad.", "-?"}, nullptr, "BAD."},
                     NameCase{{"abcdefghijkl"}, nullptr, "ABCDEFGHIJKL"},      // 16 with ".TXT"
                     NameCase{{"abcdefgh.textfile"}, nullptr, "ABCDEFGH.TEXTFILE"},
-                    NameCase{{"docs/copy"}, nullptr, "DOCS/COPY"}, NameCase{{"/tmp/x.txt"}, nullptr, "/TMP/X.TXT"}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+                    NameCase{{"docs/copy"}, nullptr, "DOCS/COPY"}, NameCase{{"/tmp/x.txt"}, nullptr, "/TMP/X.TXT"},
+                    NameCase{{""}, nullptr, ""}, NameCase{{"ok", ""}, nullptr, ""}),
+    // The arguments run together, each capitalised, signs spelt out: "OkBadDotDashQuery".
+    [](const auto& info) {
+        std::string name = info.param.args.empty() ? "NoArguments" : "";
+        for (const std::string& a : info.param.args) {
+            std::string word;
+            for (char c : a) {
+                if (std::isalnum(uint8_t(c))) word += char(c);
+                else word += c == '.' ? "Dot" : c == '-' ? "Dash" : c == '/' ? "Slash" : c == '?' ? "Query" : "Sign";
+            }
+            word = word.empty() ? "Empty" : word;
+            word[0] = char(std::toupper(uint8_t(word[0])));
+            name += word;
+        }
+        return name;
+    });
 
 TEST(CommandLine, OptionsInAnyCase) {
     for (const char* beep : {"-BEEP", "-beep", "-Beep"}) {
@@ -100,11 +116,12 @@ TEST(CommandLine, EveryBasePortOption) {
     }
 }
 
+// Asked for, the usage text ends the program with status 0; for too many arguments, with 2.
 TEST(CommandLine, UsageText) {
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
              {"-?"}, {"-h"}, {"/h"}, {"/?", "valid"}, {"a", "b", "c", "d", "e"}, {"a", "b", "c", "d", "bad."}}) {
         Parsed p = parse(args);
-        EXPECT_EQ(p.exit_status, 0);
+        EXPECT_EQ(p.exit_status, args.size() > 4 ? 2 : 0);
         EXPECT_EQ(p.console, kUsage);
     }
     Parsed four = parse({"a", "b", "c", "-S"});

@@ -50,7 +50,16 @@ INSTANTIATE_TEST_SUITE_P(
                       SeriesCase{200, {0, 0, -2, 1}, {200, 210, 220, 210}, 210},
                       SeriesCase{300, {7, -3, 1}, {300, 300, 300}, 300},  // other values: same speed
                       SeriesCase{995, {0}, {995}, 1000},
-                      SeriesCase{1000, {1}, {1000}, 1000}));
+                      SeriesCase{1000, {1}, {1000}, 1000}),
+    // From the speed and the results: "From200Results0And0Minus2And1".
+    [](const auto& info) {
+        std::string name = "From" + std::to_string(info.param.start_speed) + "Results";
+        for (size_t i = 0; i < info.param.results.size(); ++i) {
+            int16_t r = info.param.results[i];
+            name += (i ? "And" : "") + std::string(r < 0 ? "Minus" : "") + std::to_string(r < 0 ? -r : r);
+        }
+        return name;
+    });
 
 TEST(MainLoop, MenuThenF10EndsTheProgramWithoutSaving) {
     pc::TestMachine m;

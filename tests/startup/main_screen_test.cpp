@@ -88,7 +88,12 @@ INSTANTIATE_TEST_SUITE_P(Layouts, MainScreenCells,
                          ::testing::Values(ScreenCase{25, false, false, nullptr, "AS On "},
                                            ScreenCase{50, false, false, nullptr, "AS On "},
                                            ScreenCase{25, true, true, "?/,.=*\r\n0\r\n", "AS Off"},
-                                           ScreenCase{50, true, true, "?/,.=*\r\n1\r\n", "AS On "}));
+                                           ScreenCase{50, true, true, "?/,.=*\r\n1\r\n", "AS On "}),
+                         [](const auto& info) {
+                             const ScreenCase& c = info.param;
+                             return std::to_string(c.rows) + "Rows" + (c.alt_keys ? "AltKeys" : "") +
+                                    (c.sound_board ? "SoundBoard" : "") + (c.settings_file ? "SettingsFile" : "");
+                         });
 
 }  // namespace
 

@@ -260,21 +260,34 @@ TEST(MenuSave, SaveAsNewNameAndOverwriteQuestion) {
     EXPECT_EQ(run_menu(), MENU_NONE);
     EXPECT_STREQ(settings.txt_file_name, "NEW.TXT");
     EXPECT_EQ(screen_text(0, 67, 12), "NEW.TXT     ");
+    EXPECT_EQ(m.title, "NEW.TXT") << "the application title follows the name";
     EXPECT_TRUE(m.file_exists("NEW.TXT"));
 
-    // An existing name asks; N goes back to the name field, Y saves over it.
+    // An existing name asks. N puts back the name the document had before Save As and reopens
+    // the field, where an empty text keeps that name: NEW.TXT, which exists, so it is asked
+    // about in turn; Y saves it. OLD.TXT, declined, is untouched.
     go_to(m, 3);
     press(m, ENTER);
     type_text(m, "old\n");
-    type_text(m, "xN");  // x is ignored
-    type_text(m, "\nY");  // empty name keeps OLD.TXT, which exists: asked again
+    type_text(m, "xN");   // x is ignored
+    type_text(m, "\nY");  // empty name: NEW.TXT again
     EXPECT_EQ(run_menu(), MENU_NONE);
     int16_t ow = main_screen.overwrite_window;
-    EXPECT_EQ(window_text(ow, 1, 1, 20), "OLD.TXT      exists.");
+    EXPECT_EQ(window_text(ow, 1, 1, 20), "NEW.TXT      exists.");
     EXPECT_EQ(windows.window_table[ow].screen_row, 10);
     EXPECT_EQ(windows.window_table[ow].screen_col, 10);
+    EXPECT_STREQ(settings.txt_file_name, "NEW.TXT");
+    EXPECT_EQ(screen_text(0, 67, 12), "NEW.TXT     ");
+    EXPECT_EQ(m.title, "NEW.TXT");
+    EXPECT_EQ(m.read_file("OLD.TXT"), "old\r\n");
+
+    // Y to an existing name saves over it, under that name.
+    go_to(m, 3);
+    press(m, ENTER);
+    type_text(m, "old\nY");
+    EXPECT_EQ(run_menu(), MENU_NONE);
     EXPECT_STREQ(settings.txt_file_name, "OLD.TXT");
-    EXPECT_NE(m.read_file("OLD.TXT"), "old\r\n");
+    EXPECT_EQ(screen_text(0, 67, 12), "OLD.TXT     ");
     EXPECT_EQ(m.read_file("OLD.TXT"), m.read_file("NEW.TXT"));
     EXPECT_EQ(m.keys_pending(), 0u);
 }

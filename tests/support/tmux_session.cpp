@@ -52,6 +52,17 @@ std::string tmux_problem() {
     return problem;
 }
 
+std::string tmux_trainer_problem() {
+    std::string why = tmux_problem();
+    if (why.empty() && access(MORZ_BINARY, X_OK) != 0) why = std::string("the trainer is not built at ") + MORZ_BINARY;
+    return why;
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
 std::string missing_command(std::initializer_list<const char*> commands) {
     for (const char* c : commands) {
         if (std::system((std::string("command -v ") + c + " >/dev/null 2>&1").c_str()) != 0)

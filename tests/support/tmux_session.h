@@ -12,6 +12,10 @@ std::vector<std::string> text_lines(const std::string& text);
 
 // Why tmux cannot be used here, or "" when it can (installed first when missing and root).
 std::string tmux_problem();
+// Why the trainer cannot be run in tmux here (tmux, or the trainer not built), or "".
+std::string tmux_trainer_problem();
+// The text without the line ends and blanks at its end.
+std::string trimmed(std::string text);
 // The first of the commands that is not installed, as a reason, or "".
 std::string missing_command(std::initializer_list<const char*> commands);
 

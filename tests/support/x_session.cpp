@@ -188,12 +188,18 @@ XSession::~XSession() {
 
 bool XSession::window_open(int seconds) {
     std::string id = shell_output("DISPLAY=" + display_ + " timeout " + std::to_string(seconds) +
-                                  " xdotool search --sync --onlyvisible --name '^morz$' 2>/dev/null | head -1");
+                                  " xdotool search --sync --onlyvisible --name '^morz($|: )' 2>/dev/null | head -1");
     while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
     if (id.empty()) return false;
     window_ = id;
     xdotool("windowfocus --sync " + window_);
     return true;
+}
+
+std::string XSession::title() {
+    std::string name = shell_output("DISPLAY=" + display_ + " xdotool getwindowname " + window_ + " 2>/dev/null");
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
 }
 
 void XSession::xdotool(const std::string& args) {

@@ -44,6 +44,7 @@ public:
     void keys_one_by_one(const std::string& keys, int pause_ms = 60);
     void keys(const std::string& keys) { keys_one_by_one(keys); }
     void xdotool(const std::string& args);  // a raw xdotool command on the session's display
+    std::string title();                    // the window's title
     bool wait_for(const std::function<bool(const std::string&)>& pred, int seconds = 10);
     bool wait_shows(const std::string& text, int seconds = 10);
     bool wait_exit(int seconds = 10);  // the program ended

@@ -50,10 +50,8 @@ struct Refusal {
 };
 
 const Refusal kRefusals[] = {
-    {"80 x 24", 24, "",
-     "the terminal has 80 x 24 characters; it needs at least 80 x 25: make the window larger, or type "
-     "printf '\\e[8;25;80t' where the terminal allows it, or start the trainer in a window of its own "
-     "with MORZ_SCREEN=window"},
+    {"80 x 24 (tmux does not take the size asked for)", 24, "DISPLAY= WAYLAND_DISPLAY=",
+     "the terminal has 80 x 24 characters; it needs at least 80 x 25: make the window larger"},
     {"dumb", 25, "TERM=dumb",
      "the terminal type \"dumb\" cannot move the cursor; the trainer needs a full-screen terminal "
      "(xterm, the Linux console, tmux)"},
@@ -91,13 +89,14 @@ TEST(TerminalConventions, AnUnusableTerminalIsRefusedBeforeAnythingIsPrinted) {
     struct Answer {
         const char* option;
         std::string shows;
-    } answers[] = {{"--help", "Usage:    MORZ"}, {"--version", std::string("(morz ") + MORZ_VERSION + " for Linux)"}};
+    } answers[] = {{"--help", "Usage: morz [FILE]"}, {"--version", std::string("(morz ") + MORZ_VERSION + " for Linux)"}};
     for (const Answer& a : answers) {
         TmuxSession t(80, 24, std::string("echo BEFORE-THE-RUN; ") + MORZ_BINARY + " " + a.option);
         ASSERT_TRUE(t.wait_exit()) << a.option;
         EXPECT_EQ(t.file("status"), "0\n") << a.option;
-        EXPECT_NE(t.capture().find("BEFORE-THE-RUN"), std::string::npos) << a.option;
-        EXPECT_NE(t.capture().find(a.shows), std::string::npos) << a.option << t.capture();
+        std::string all = t.tmux("capture-pane -p -S - -t t");  // with what scrolled away
+        EXPECT_NE(all.find("BEFORE-THE-RUN"), std::string::npos) << a.option;
+        EXPECT_NE(all.find(a.shows), std::string::npos) << a.option << all;
     }
 }
 

@@ -150,5 +150,10 @@ TEST(CallsignList, TheToolWritesTheListOrRefusesItsArguments) {
         EXPECT_EQ(status(b.args), b.status) << b.args;
         EXPECT_FALSE(file_text(dir + "/err").empty()) << b.args;
     }
+    // --version answers; the usage fits 79 columns.
+    EXPECT_EQ(status("--version"), 0);
+    EXPECT_EQ(file_text(dir + "/out"), std::string("morz-callsigns (morz ") + MORZ_VERSION + ")\n");
+    EXPECT_EQ(status("--help"), 0);
+    for (const std::string& line : text_lines(file_text(dir + "/out"))) EXPECT_LE(line.size(), 79u) << line;
     std::system(("rm -rf " + dir).c_str());
 }

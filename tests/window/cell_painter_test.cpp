@@ -91,7 +91,7 @@ TEST(ScreenChoice, MorzScreenAndMorzRows) {
     EXPECT_EQ(pc::screen_kind_from_env("Window"), pc::ScreenKind::unknown);
     EXPECT_EQ(pc::screen_kind_from_env(""), pc::ScreenKind::unknown);
     struct Case { const char* value; int rows; };
-    for (const Case& c : {Case{nullptr, 25}, {"25", 25}, {"43", 43}, {"50", 50}, {"24", 25}, {"50x", 25}, {"", 25}})
+    for (const Case& c : {Case{nullptr, 25}, {"25", 25}, {"43", 43}, {"50", 50}, {"24", 0}, {"50x", 0}, {"", 0}})
         EXPECT_EQ(pc::window_rows_from_env(c.value), c.rows) << (c.value ? c.value : "unset");
 }
 

@@ -192,5 +192,5 @@ TEST(WindowEndToEnd, NoDisplayIsOneLineAndStatus1) {
                                    std::string(MORZ_BINARY) + " 2>&1 >/dev/null; echo status $?");
     EXPECT_EQ(out, "morz: no display for the window: neither DISPLAY nor WAYLAND_DISPLAY is set\nstatus 1\n");
     out = shell_output("cd /tmp && MORZ_SCREEN=tty " + std::string(MORZ_BINARY) + " 2>&1 >/dev/null; echo status $?");
-    EXPECT_EQ(out, "morz: MORZ_SCREEN must be \"terminal\" or \"window\", not \"tty\"\nstatus 1\n");
+    EXPECT_EQ(out, "morz: MORZ_SCREEN=\"tty\" is not one of: terminal, window\nstatus 2\n");
 }

@@ -9,12 +9,17 @@
 #include "tools/callsigns/callsign_list.h"
 
 namespace {
+#ifndef MORZ_VERSION
+#define MORZ_VERSION "0"
+#endif
+
 constexpr const char kUsage[] =
     "Usage: morz-callsigns [-n COUNT] [-s SEED] [-o FILE]\n"
-    "Writes COUNT (default 5000, at most 20000) realistic amateur call signs, one a line,\n"
-    "to FILE or to standard output. The same SEED (default 1) gives the same list.\n"
-    "The trainer reads them from rufzfile.dta in its directory:\n"
-    "  morz-callsigns -o rufzfile.dta\n";
+    "Writes COUNT (default 5000, at most 20000) realistic amateur call signs, one\n"
+    "a line, to FILE or to standard output. The same SEED (default 1) gives the\n"
+    "same list. The trainer reads them from rufzfile.dta in its directory:\n"
+    "  morz-callsigns -o rufzfile.dta\n"
+    "Also: morz-callsigns --help | --version. The manual: man morz-callsigns\n";
 
 bool number(const char* text, unsigned long long max, unsigned long long& value) {
     if (text == nullptr || *text < '0' || *text > '9') return false;
@@ -38,6 +43,9 @@ int main(int argc, char** argv) {
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("morz-callsigns (morz %s)\n", MORZ_VERSION);
             return 0;
         } else if (a == "-n") {
             if (!number(value, 20000, count) || count == 0) return usage_error("COUNT must be a number from 1 to 20000");

@@ -5,10 +5,10 @@
 #include <map>
 #include <strings.h>
 
+#include "pc/visible_text.h"
 #include "tools/progress/calendar.h"
 #include "tools/progress/chart_axes.h"
 #include "tools/progress/output_file.h"
-#include "tools/progress/record_reader.h"
 
 namespace progress {
 
@@ -356,7 +356,7 @@ std::string chart_error(GnuplotResult result, const std::string& error, const ch
 bool write_chart_file(const std::string& path, const TrainingRecord& record, const Summary& summary,
                       std::string& error, const GnuplotRun& run) {
     if (record.tests.empty()) {
-        error = "no test to draw: " + shown_name(path) + " not written";
+        error = "no test to draw: " + pc::visible_text(path) + " not written";
         return false;
     }
     bool png = path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".png") == 0;

@@ -4,28 +4,13 @@
 #include <cstring>
 #include <map>
 
+#include "pc/visible_text.h"
 #include "tools/progress/calendar.h"
 #include "tools/progress/charts.h"
-#include "tools/progress/record_reader.h"
 
 namespace progress {
 
 namespace {
-
-// The length of the well-formed UTF-8 sequence at s, or 0.
-size_t utf8_length(const unsigned char* s, size_t left) {
-    unsigned char c = s[0];
-    if (c < 0x80) return 1;
-    size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    if (n == 0 || n > left) return 0;
-    for (size_t i = 1; i < n; ++i)
-        if ((s[i] & 0xC0) != 0x80) return 0;
-    // No overlong forms, surrogates or code points past U+10FFFF.
-    if ((c == 0xE0 && s[1] < 0xA0) || (c == 0xED && s[1] > 0x9F) || (c == 0xF0 && s[1] < 0x90) ||
-        (c == 0xF4 && s[1] > 0x8F))
-        return 0;
-    return n;
-}
 
 const char* const kStyle =
     "body{font-family:system-ui,sans-serif;margin:8px;color:#1d2329;background:#fff;line-height:1.4}"
@@ -77,24 +62,16 @@ void figure(Page& page, const std::vector<std::string>& svgs, int chart, const S
 }  // namespace
 
 std::string html_text(const std::string& text) {
-    std::string shown = shown_name(text), out;
-    const unsigned char* s = reinterpret_cast<const unsigned char*>(shown.data());
-    for (size_t i = 0; i < shown.size();) {
-        size_t n = utf8_length(s + i, shown.size() - i);
-        if (n == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
-        switch (s[i]) {
+    std::string out;
+    for (char c : pc::visible_text(text)) {
+        switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
         case '\'': out += "&#39;"; break;
-        default: out.append(shown, i, n);
+        default: out += c;
         }
-        i += n;
     }
     return out;
 }

@@ -13,8 +13,8 @@ namespace progress {
 // svgs: the five charts (page_charts), or none when there is no test.
 std::string html_page(const TrainingRecord& record, const Summary& summary, const std::vector<std::string>& svgs);
 
-// Text for HTML: & < > " ' as references; control bytes as \xNN and bytes that are not UTF-8
-// as U+FFFD, so that any file name shows as some text.
+// Text for HTML: & < > " ' as references; control bytes and bytes that are not UTF-8 as \xNN,
+// as the terminal shows them, so that any file name shows as some text.
 std::string html_text(const std::string& text);
 
 // An SVG document as an element of a page: without its XML declaration, and every id and

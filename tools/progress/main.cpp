@@ -4,6 +4,7 @@
 #include <random>
 #include <unistd.h>
 
+#include "pc/visible_text.h"
 #include "tools/progress/charts.h"
 #include "tools/progress/csv_output.h"
 #include "tools/progress/drill.h"
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
     Options options;
     std::string error;
     if (!parse_options(argc, argv, options, error)) {
-        std::fprintf(stderr, "morz-progress: %s\nTry 'morz-progress --help'.\n", shown_name(error).c_str());
+        std::fprintf(stderr, "morz-progress: %s\nTry 'morz-progress --help'.\n", pc::visible_text(error).c_str());
         return 2;
     }
     if (options.help) {
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     if (!options.drill.empty()) {
         std::vector<DrillWeight> weights = drill_weights(record);
         if (weights.empty() || record.tests.empty()) {
-            status = write_failed("no checked test to draw a drill from: " + shown_name(options.drill) + " not written");
+            status = write_failed("no checked test to draw a drill from: " + pc::visible_text(options.drill) + " not written");
         } else {
             uint64_t seed = options.seeded ? options.seed : std::random_device{}();
             if (!replace_file(options.drill, drill_text(weights, record.tests.back().speed, seed), error))

@@ -7,13 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tools/progress/record_reader.h"
+#include "pc/visible_text.h"
 
 namespace progress {
 
 namespace {
 bool fail(std::string& error, const std::string& path, const char* what, int err) {
-    error = "cannot write " + shown_name(path) + ": " + what + (err ? std::string(": ") + std::strerror(err) : "");
+    error = "cannot write " + pc::visible_text(path) + ": " + what + (err ? std::string(": ") + std::strerror(err) : "");
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unordered_set>
 
+#include "pc/visible_text.h"
 #include "src/editor/check_positions.h"
 #include "tools/progress/copy_document.h"
 #include "tools/progress/document_file.h"
@@ -22,7 +23,7 @@ bool named_like_document(const char* name) {
 }
 
 void skipped(std::FILE* errors, const std::string& name, const std::string& reason, int& count) {
-    std::fprintf(errors, "morz-progress: %s: skipped: %s\n", shown_name(name).c_str(), reason.c_str());
+    std::fprintf(errors, "morz-progress: %s: skipped: %s\n", pc::visible_text(name).c_str(), reason.c_str());
     ++count;
 }
 
@@ -45,20 +46,6 @@ void expand(const std::string& path, std::vector<std::string>& out, std::FILE* e
 }
 
 }  // namespace
-
-std::string shown_name(const std::string& name) {
-    std::string out;
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7F) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\x%02X", c);
-            out += esc;
-        } else {
-            out += char(c);
-        }
-    }
-    return out;
-}
 
 int read_training_record(const std::vector<std::string>& paths, const Selection& selection, TrainingRecord& record,
                          std::FILE* errors) {

@@ -14,7 +14,4 @@ namespace progress {
 int read_training_record(const std::vector<std::string>& paths, const Selection& selection, TrainingRecord& record,
                          std::FILE* errors);
 
-// A name as it may be shown on a terminal: control bytes as \xNN.
-std::string shown_name(const std::string& name);
-
 }  // namespace progress

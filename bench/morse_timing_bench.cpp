@@ -7,8 +7,9 @@
 // stamps alone; the speed the edges keep against the arithmetic; the renderer's own error (each
 // edge against its stamp plus the latency); the CPU share; the largest lag of the emulated
 // clock and the lags dropped.
-// Usage: morse_timing_bench [--busy] [directory for the WAV files, default /tmp]
-//   --busy: a spinning process on every core all the while.
+// Usage: morse_timing_bench [--busy|--memory] [directory for the WAV files, default /tmp [SPEED]]
+//   --busy: a spinning process on every core all the while; --memory: a process streaming
+//   through a large array on every core. SPEED: that speed alone (60 s).
 // morse_timing_bench --sdl STAMPS [SPEED]: a minute at 1000 (or SPEED) through the SDL device
 // instead, with each edge's stamp (emulated ns, 1 down / 0 up) written to STAMPS, to set against
 // a recording of the device (tools/wav_keying.cpp --stamps, tools/pulse_keying.sh); prints the
@@ -26,8 +27,10 @@
 #include <vector>
 
 #include "bench/busy_cores.h"
+#include "bench/monitor_capture.h"
 #include "pc/audio/audio_format.h"
 #include "pc/audio/keying_edges.h"
+#include "pc/audio/render_pacer.h"
 #include "pc/audio/speaker_source.h"
 #include "pc/host/host_machine.h"
 #include "pc/pc.h"
@@ -122,7 +125,11 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
     double cpu = 0, wall = 0, largest_lag_ms = 0, dropped_ms = 0;
     uint64_t drops = 0;
     double budget_ms = 0;
+    uint64_t renders = 0, renders_in_vain = 0;
     std::vector<std::pair<std::string, double>> threads0, threads1;
+    MonitorCapture capture;
+    bool capturing = false;
+    uint64_t origin_ns = 0;  // CLOCK_MONOTONIC of the machine's time 0
     {
         auto machine = std::make_unique<BenchMachine>();
         trainer_fixture::install(*machine);
@@ -133,6 +140,12 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
         tick_length = tick_clock.tick_length;
         // A tenth of a second of silence first; through SDL 2.5 s, as the trainer's menus give
         // the device time to start (PulseAudio can hold a new stream for up to 2 s).
+        if (sdl_stamps && std::getenv("MORZ_BENCH_CAPTURE")) capturing = capture.open();
+        {
+            timespec ts{};
+            clock_gettime(CLOCK_MONOTONIC, &ts);
+            origin_ns = uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec) - machine->host_ns();
+        }
         pc::idle(sdl_stamps ? 2500000000u : 100000000u);
         double cpu0 = cpu_seconds();
         threads0 = thread_cpu();
@@ -151,6 +164,12 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
         dropped_ms = double(machine->clock().dropped_ns()) / 1e6;
         edges = machine->edges;
         budget_ms = double(machine->clock().budget()) / 1e6;
+        if (const pc::audio::RenderPacer* p = machine->pacer()) {
+            renders = p->renders();
+            renders_in_vain = p->waits_timed_out();
+        }
+        if (sdl_stamps) pc::idle(500000000u);  // the last tone through the server
+        capture.close();
         pc::install(nullptr);
     }  // the WAV file is finished here
 
@@ -160,9 +179,24 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
         for (const Edge& e : edges) std::fprintf(f, "%llu %d\n", (unsigned long long)e.t_ns, e.down ? 1 : 0);
         std::fclose(f);
         std::printf("%d cpm: %zu edges through SDL in %.1f s, CPU %.2f %%, lag max %.2f ms, drops %llu (%.1f ms), budget at "
-                    "the end %.1f ms\n",
+                    "the end %.1f ms, %llu renders, %llu of them waited for the machine in vain\n",
                     speed, edges.size(), wall, 100 * cpu / wall, largest_lag_ms, (unsigned long long)drops, dropped_ms,
-                    budget_ms);
+                    budget_ms, (unsigned long long)renders, (unsigned long long)renders_in_vain);
+        if (capturing) {
+            // From each stamp to its edge's arrival in the recording of the sink's monitor.
+            auto found = pc::audio::find_keying_edges(capture.left, pc::audio::SpeakerSource::kAmplitude, 40);
+            std::vector<double> ms;
+            for (size_t i = 0; i < found.size() && i < edges.size(); ++i)
+                ms.push_back((double(capture.arrival_ns(found[i].frame)) - double(origin_ns + edges[i].t_ns)) / 1e6);
+            std::sort(ms.begin(), ms.end());
+            if (found.size() == edges.size() && !ms.empty()) {
+                std::printf("  from a stamp to its edge in the monitor's recording (at most %.1f ms late): min %.1f, "
+                            "median %.1f, max %.1f ms over %zu edges\n",
+                            MonitorCapture::kBlock / 48.0, ms.front(), ms[ms.size() / 2], ms.back(), ms.size());
+            } else {
+                std::printf("  recording of the monitor: %zu edges found for %zu stamps\n", found.size(), edges.size());
+            }
+        }
         for (const auto& [name, seconds] : threads1) {
             double before = 0;
             for (const auto& [name0, seconds0] : threads0)
@@ -178,9 +212,20 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
     for (size_t i = 0; same && i < found.size(); ++i) same = found[i].down == edges[i].down;
     const double tick_s = double(tick_length + tick_length % 2) / (2.0 * double(pc::kPitInputHz));
     double mean = 0, worst = 0, render_worst = 0, speed_error = 0, stamp_worst = 0;
-    for (const Edge& e : edges) {
-        double ideal = double(edges[0].t_ns) + double(e.tick - edges[0].tick) * tick_s * 1e9;
-        stamp_worst = std::max(stamp_worst, std::fabs(double(e.t_ns) - ideal) / 1e3);
+    double stamp_ppm = 0;  // the stamps' rate against the arithmetic: a line through them
+    {
+        double sx = 0, sy = 0, sxx = 0, sxy = 0, n = double(edges.size());
+        for (const Edge& e : edges) {
+            double x = double(e.tick - edges[0].tick) * tick_s * 1e9;
+            double ideal = double(edges[0].t_ns) + x;
+            stamp_worst = std::max(stamp_worst, std::fabs(double(e.t_ns) - ideal) / 1e3);
+            double y = double(e.t_ns - edges[0].t_ns);
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            sxy += x * y;
+        }
+        if (edges.size() > 1) stamp_ppm = ((n * sxy - sx * sy) / (n * sxx - sx * sx) - 1) * 1e6;
     }
     if (same && found.size() > 1) {
         double origin = found[0].frame / pc::audio::kSampleRate;
@@ -203,9 +248,9 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
         speed_error = (tick_s / slope - 1) * 100;
     }
     bool ok = same && worst <= kSampleUs && std::fabs(speed_error) <= kMaxSpeedError;
-    std::printf("%5d cpm %3d s  edges %4zu/%4zu%s  error max %6.1f mean %5.1f us (stamps %4.1f)  speed %+.4f %%  renderer max %5.1f us  "
+    std::printf("%5d cpm %3d s  edges %4zu/%4zu%s  error max %6.1f mean %5.1f us (stamps %4.1f, %+.2f ppm)  speed %+.4f %%  renderer max %5.1f us  "
                 "CPU %.2f %%  lag max %.2f ms  drops %llu (%.1f ms)%s\n",
-                speed, seconds, found.size(), edges.size(), same ? "" : " MISMATCH", worst, mean, stamp_worst, speed_error,
+                speed, seconds, found.size(), edges.size(), same ? "" : " MISMATCH", worst, mean, stamp_worst, stamp_ppm, speed_error,
                 render_worst, 100 * cpu / wall, largest_lag_ms, (unsigned long long)drops, dropped_ms,
                 ok ? "" : "  NOT MET");
     return ok;
@@ -213,14 +258,19 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
 }  // namespace
 
 int main(int argc, char** argv) {
-    BusyCores busy(BusyCores::flag(argc, argv));
+    BusyCores::Load load = BusyCores::flag(argc, argv);
+    BusyCores busy(load);
     if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--sdl")
         return run(argc == 4 ? int16_t(std::atoi(argv[3])) : 1000, 60, "/tmp", argv[2]) ? 0 : 1;
     std::string dir = argc > 1 ? argv[1] : "/tmp";
-    if (busy.count()) std::printf("%zu spinning processes\n", busy.count());
+    if (busy.count()) std::printf("%zu %s processes\n", busy.count(), BusyCores::name(load));
     bool ok = true;
-    const std::pair<int16_t, int> runs[] = {{200, 60}, {1000, 60}, {2000, 30}};
-    for (auto [speed, seconds] : runs) ok = run(speed, seconds, dir) && ok;
+    if (argc > 2) {
+        ok = run(int16_t(std::atoi(argv[2])), 60, dir);
+    } else {
+        const std::pair<int16_t, int> runs[] = {{200, 60}, {1000, 60}, {2000, 30}};
+        for (auto [speed, seconds] : runs) ok = run(speed, seconds, dir) && ok;
+    }
     std::printf("%s\n", ok ? "every edge within one sample, the speed within 0.005 %" : "BOUNDS NOT MET");
     return ok ? 0 : 1;
 }

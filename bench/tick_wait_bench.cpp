@@ -4,7 +4,7 @@
 // time, the tick on the emulated clock against the arithmetic (2386360 / speed counter steps,
 // one more when odd, a step half a clock of the timer chip; mean and largest difference), the
 // largest lag and the lags dropped.
-// Usage: tick_wait_bench [--busy]   (--busy: a spinning process on every core all the while)
+// Usage: tick_wait_bench [--busy|--memory]   (a spinning or memory-streaming process on every core)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -37,8 +37,9 @@ protected:
 }  // namespace
 
 int main(int argc, char** argv) {
-    BusyCores busy(BusyCores::flag(argc, argv));
-    if (busy.count()) std::printf("%zu spinning processes\n", busy.count());
+    BusyCores::Load load = BusyCores::flag(argc, argv);
+    BusyCores busy(load);
+    if (busy.count()) std::printf("%zu %s processes\n", busy.count(), BusyCores::name(load));
     setenv("MORZ_AUDIO", "none", 0);  // timing only: no sound device
     BenchMachine machine;
     trainer_fixture::install(machine);

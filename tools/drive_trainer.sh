@@ -12,7 +12,7 @@ trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$dir"' EXIT
 
 start_trainer() {
   local envs=() v
-  for v in MORZ_AUDIO MORZ_SOUNDBOARD PULSE_SERVER PULSE_RUNTIME_PATH XDG_RUNTIME_DIR; do
+  for v in MORZ_AUDIO MORZ_SOUNDBOARD PULSE_SERVER PULSE_RUNTIME_PATH XDG_RUNTIME_DIR SDL_AUDIODRIVER PULSE_LATENCY_MSEC; do
     if [ -n "${!v:-}" ]; then envs+=("$v=${!v}"); fi
   done
   tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \

@@ -6,10 +6,14 @@ namespace pc::audio {
 
 constexpr int kSampleRate = 48000;
 constexpr int kChannels = 2;
-// Every sound event is rendered into the stream this long after its emulated time stamp; it
-// covers the audio callback's period (21 ms), its jitter, and the lag of the emulated clock that
-// the sound absorbs (about 15 ms through SDL).
-constexpr uint64_t kOutputLatencyNs = 40000000;
+// Every sound event is rendered into the stream this long after its emulated time stamp: a
+// device's render, paced with the machine, holds every write stamped up to its own time, so
+// the latency covers one callback's block and the callbacks' jitter around the device's line
+// (kLatencyMarginNs). For the SDL output's blocks of 512 frames (10.7 ms) that is
+// kOutputLatencyNs, 20.3 ms.
+constexpr uint64_t kLatencyMarginNs = 9667000;
+constexpr uint64_t latency_for_block(int frames) { return uint64_t(frames) * 1000000000u / kSampleRate + kLatencyMarginNs; }
+constexpr uint64_t kOutputLatencyNs = latency_for_block(512);
 constexpr double kLatencyFrames = double(kOutputLatencyNs) * kSampleRate / 1e9;
 
 // Emulated time to a frame of the rendered stream: frame = base_frame + (t - base_t) * rate.

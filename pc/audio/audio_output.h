@@ -21,6 +21,7 @@ struct Clocks {
 // One line for the user: at start-up, or later from an output's thread (a WAV write that failed).
 using Print = std::function<void(const std::string&)>;
 class Renderer;
+class RenderPacer;
 // Adds the sources beyond the speaker (the FM chip) before the output starts rendering.
 using Setup = std::function<void(Renderer&)>;
 
@@ -31,9 +32,17 @@ public:
     virtual void post(uint16_t port, uint8_t value, uint64_t t_ns) = 0;
     // What the output is: "none", "sdl:<driver>", "wav:<path>".
     virtual std::string describe() const = 0;
-    // The longest lag of the emulated clock that the sound still absorbs: a write stamped that
-    // far behind the host's present still reaches the renderer before its frame is rendered.
-    virtual uint64_t lag_budget_ns() const { return kOutputLatencyNs; }
+    // The longest lag of the emulated clock that the sound still absorbs at host time host_ns: a
+    // write stamped that far behind it still reaches the renderer before its frame is rendered.
+    virtual uint64_t lag_budget_ns(uint64_t host_ns) const {
+        (void)host_ns;
+        return kSilentLagBudgetNs;
+    }
+    // The renders that pace the machine's thread (a device's callbacks), or nullptr.
+    virtual RenderPacer* pacer() { return nullptr; }
+    // With no sound nothing needs the writes in time: the lag only has to stay short against the
+    // keys (four wake intervals of the machine).
+    static constexpr uint64_t kSilentLagBudgetNs = 80000000;
 };
 
 // MORZ_AUDIO: true for unset, "auto", "none" and "wav:" with a path.

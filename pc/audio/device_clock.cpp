@@ -96,7 +96,7 @@ FrameMap DeviceClock::update(uint64_t t_ns, int64_t first_frame, bool quiet) {
     FrameMap map;
     map.frames_per_ns = rate_;
     map.base_t_ns = base_t_;
-    map.base_frame = base_frame_ + double(kOutputLatencyNs) * rate_;
+    map.base_frame = base_frame_ + double(latency_ns_) * rate_;
     return map;
 }
 

@@ -23,6 +23,9 @@ public:
     // Error of the device's position against where the locked mapping aims, left alone.
     static constexpr double kBandFrames = 0.006 * kSampleRate;
 
+    // latency_ns: from a stamp to its frame, beyond the device's position at the stamp.
+    explicit DeviceClock(uint64_t latency_ns = kOutputLatencyNs) : latency_ns_(latency_ns) {}
+
     // The mapping for the block that starts at frame first_frame, rendered at emulated time t_ns.
     FrameMap update(uint64_t t_ns, int64_t first_frame, bool quiet);
 
@@ -36,6 +39,7 @@ private:
     void resync(uint64_t t_ns, int64_t frame);
     void set_rate(uint64_t t_ns, double rate);
 
+    uint64_t latency_ns_;
     bool started_ = false;
     // Frame rendered at emulated time t: base_frame_ + (t - base_t_) * rate_.
     double base_frame_ = 0;

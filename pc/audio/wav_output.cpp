@@ -52,7 +52,7 @@ public:
     std::string describe() const override { return "wav:" + path_; }
     // The file keeps the emulated clock, so no lag reaches its frames before their writes do;
     // beyond a quarter second the program catches up instead of rushing through the time lost.
-    uint64_t lag_budget_ns() const override { return kLagBudgetNs; }
+    uint64_t lag_budget_ns(uint64_t) const override { return kLagBudgetNs; }
 
 private:
     // Renders and writes every frame before end, until a write fails.

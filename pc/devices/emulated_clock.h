@@ -1,7 +1,9 @@
 // The emulated clock: it runs at the host clock's rate from the same origin, but time the host
 // did not give the program does not count. An idle moves it on by exactly the time asked for,
 // however late the host wakes; between idles one step (the time between two calls into the
-// machine) counts for at most a bound shorter than one clock of the timer chip. The host time
+// machine) counts for at most a bound: six of them, the calls from one tick's last counter
+// reading to the next tick's first, stay shorter than one clock of the timer chip (838 ns), so
+// that no tick starts a clock late however slowly a loaded host makes its calls. The host time
 // left uncounted is the lag: the next idles pay it back (an idle shorter than the lag does not
 // sleep), so the emulated clock never runs ahead of the host's. A lag beyond the budget (what
 // the sound can still absorb) is dropped: the emulated clock jumps to the host's.
@@ -16,9 +18,9 @@ namespace pc {
 
 class EmulatedClock {
 public:
-    static constexpr uint64_t kStepBoundNs = 500;
+    static constexpr uint64_t kStepBoundNs = 125;
     static constexpr uint64_t kMaxJumpNs = 5000000;
-    static constexpr uint64_t kWakeIntervalNs = 2000000;
+    static constexpr uint64_t kWakeIntervalNs = 20000000;
 
     explicit EmulatedClock(uint64_t step_bound_ns = kStepBoundNs) : step_bound_ns_(step_bound_ns) {}
 
@@ -35,6 +37,8 @@ public:
     // wake-up the interval allows if that is later. Then woke() with the host time.
     uint64_t idle(uint64_t ns);
     void woke(uint64_t host_ns);
+    // The end of the idle under way on the emulated clock: the program does nothing before it.
+    uint64_t idle_end() const { return idle_end_; }
     // A wait for the outside world (a key) that ended at host time host_ns: all of it counts.
     void catch_up(uint64_t host_ns);
 

@@ -3,15 +3,23 @@
 namespace pc {
 
 bool KeyboardBuffer::push(uint16_t word, uint8_t shift) {
+    std::function<void()> on_push;
     {
         std::lock_guard<std::mutex> lock(mu_);
         int next = (tail_ + 1) % (kCapacity + 1);
         if (next == head_) return false;
         ring_[tail_] = {word, shift};
         tail_ = next;
+        on_push = on_push_;
     }
     cv_.notify_all();
+    if (on_push) on_push();
     return true;
+}
+
+void KeyboardBuffer::set_on_push(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(mu_);
+    on_push_ = std::move(fn);
 }
 
 bool KeyboardBuffer::peek(uint16_t& word) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 namespace pc {
@@ -23,6 +24,8 @@ public:
     void set_live_shift(uint8_t flags);           // from now on shift_state() gives these
     void wait_not_empty();                        // blocks until a key is waiting, or a wake()
     void wake();                                  // ends a wait_not_empty (from any thread)
+    // Called on the pushing thread after each key taken in (the machine wakes to read it).
+    void set_on_push(std::function<void()> fn);
 
 private:
     struct Entry { uint16_t word; uint8_t shift; };
@@ -34,6 +37,7 @@ private:
     bool live_ = false;
     uint8_t live_shift_ = 0;
     bool woken_ = false;
+    std::function<void()> on_push_;
 };
 
 }  // namespace pc

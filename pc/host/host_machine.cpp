@@ -1,12 +1,15 @@
 #include "pc/host/host_machine.h"
 
 #include "pc/audio/fm_source.h"
+#include "pc/audio/render_pacer.h"
 #include "pc/audio/renderer.h"
 #include "pc/band/band.h"
 #include "pc/band/band_settings.h"
 #include "pc/host/host_printer.h"
 #include "pc/visible_text.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -20,6 +23,9 @@ namespace pc {
 
 namespace {
 constexpr uint64_t kScreenLookNs = 2000000;  // the screen compared at most this often while idling
+// Paced by the renders, the machine sleeps until the next one; this long at the most after the
+// idle's end, should the device stop calling back.
+constexpr uint64_t kPacedSleepNs = 50000000;
 
 uint64_t monotonic_ns() {
     timespec ts{};
@@ -62,8 +68,13 @@ HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
             if (chips != FmChips::none) r.add_source(std::make_unique<audio::FmSource>(chips));
             r.set_stage(band::make_band(band, files_dir()));
         });
-    clock_.set_budget(audio_->lag_budget_ns());
+    clock_.set_budget(audio_->lag_budget_ns(host_ns()));
     audio_opened_ = true;
+    pacer_ = audio_->pacer();
+    // A key wakes the machine at once: it is taken, and its echo drawn, without waiting for the
+    // next render.
+    if (pacer_) keyboard().set_on_push([pacer = pacer_] { pacer->wake(); });
+    at_exit([this] { keyboard().set_on_push({}); });
     const char* audio_choice = std::getenv("MORZ_AUDIO");
     if (audio_->describe() == "none" && !(audio_choice && std::string(audio_choice) == "none"))
         title_note_ = "(no sound)";  // silent, though sound was asked for
@@ -84,23 +95,44 @@ MachineConfig HostMachine::config_from_env() {
 
 uint64_t HostMachine::host_ns() const { return monotonic_ns() - t0_ns_; }
 
-// Sleeps until the host clock reaches the idle's end on the emulated clock, or the next wake-up
-// the wake interval allows; a late wake-up becomes lag, and a lag at least as long as the idle
-// means no sleep at all.
+// Sleeps when the emulated clock has caught up with the host's: until the next render of a
+// device that paces the machine, else until the idle's end or the next wake-up the wake interval
+// allows. A late wake-up becomes lag, and a lag at least as long as the idle means no sleep.
 void HostMachine::idle(uint32_t ns) {
-    if (front_end_ && clock_.host() - screen_looked_at_ >= kScreenLookNs) {
-        screen_looked_at_ = clock_.host();
-        look_at_screen();
-    }
     uint64_t end = clock_.idle(ns);
     uint64_t now = host_ns();
-    while (now < end) {
-        uint64_t at = t0_ns_ + end;
-        timespec ts{time_t(at / 1000000000u), long(at % 1000000000u)};
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
-        now = host_ns();
+    if (now < end) {
+        // What the program drew goes out before the machine sleeps.
+        if (front_end_ && now - screen_looked_at_ >= kScreenLookNs) {
+            screen_looked_at_ = now;
+            look_at_screen();
+        }
+        if (pacer_ && pacer_->pacing(now)) {
+            // Every write stamped before the idle's end is queued: renders up to then need not
+            // wake the machine, the first one after it does.
+            uint64_t caught = clock_.idle_end();
+            uint64_t latest = caught + kPacedSleepNs;
+            pacer_->sleep_until(caught, t0_ns_ + (end > latest ? end : latest));
+            now = host_ns();
+            // A render waited for the machine in vain: the host is loaded, and the machine must
+            // get a processor as soon as a render wakes it. It takes real-time priority where the
+            // system allows it, below the audio thread's (not from the start: the start-up lines'
+            // calibration polls the timer for a second without idling).
+            if (!priority_raised_ && pacer_->waits_timed_out() > 0) {
+                priority_raised_ = true;
+                sched_param p{};
+                p.sched_priority = 5;
+                pthread_setschedparam(pthread_self(), SCHED_RR, &p);
+            }
+        }
+        while (now < end && !(pacer_ && pacer_->pacing(now))) {
+            uint64_t at = t0_ns_ + end;
+            timespec ts{time_t(at / 1000000000u), long(at % 1000000000u)};
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+            now = host_ns();
+        }
     }
-    if (audio_) clock_.set_budget(audio_->lag_budget_ns());  // the device's changes as it runs
+    if (audio_) clock_.set_budget(audio_->lag_budget_ns(now));  // the device's changes as it runs
     if (sound_note_due_.exchange(false)) set_title_note("(sound not written)");
     clock_.woke(now);
 }
@@ -184,7 +216,9 @@ void HostMachine::wait_for_key() {
         front_end_->need_screen();
         look_at_screen();
     }
+    if (pacer_) pacer_->park();  // nothing to run until the key: the renders need not wait
     keyboard().wait_not_empty();
+    if (pacer_) pacer_->unpark();
     clock_.catch_up(host_ns());
 }
 

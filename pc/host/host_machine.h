@@ -53,6 +53,8 @@ public:
     // The emulated clock with its lag and drops; host_ns() is the host clock on the same origin.
     const EmulatedClock& clock() const { return clock_; }
     uint64_t host_ns() const;
+    // The renders that pace the machine, when the output has them (else nullptr).
+    const audio::RenderPacer* pacer() const { return pacer_; }
 
     // The machine's settings from the environment (MORZ_XMS, MORZ_SOUNDBOARD), checked before.
     static MachineConfig config_from_env();
@@ -84,6 +86,8 @@ private:
     uint64_t midnight_ns_ = 0;
     std::vector<std::function<void()>> exit_hooks_;
     std::unique_ptr<audio::AudioOutput> audio_;  // chosen by MORZ_AUDIO
+    audio::RenderPacer* pacer_ = nullptr;        // the output's, when its renders pace the machine
+    bool priority_raised_ = false;
     std::unique_ptr<HostPrinter> printer_;       // chosen by MORZ_PRINTER
 };
 

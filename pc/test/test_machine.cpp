@@ -46,7 +46,7 @@ uint64_t TestMachine::take_due(std::vector<Hiccup>& list, uint64_t t_ns) {
 
 void TestMachine::bus_cycle() {
     clock_.set_step_bound(std::max(bus_cycle_ns, EmulatedClock::kStepBoundNs));
-    clock_.step(clock_.host() + bus_cycle_ns + take_due(stalls_, now_ns()));
+    clock_.step(clock_.host() + bus_cycle_ns + host_delay_ns + take_due(stalls_, now_ns()));
     deliver_keys();
 }
 

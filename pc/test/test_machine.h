@@ -91,6 +91,9 @@ public:
     audio::Renderer* audio = nullptr;  // when set, the sound port writes go to it as well
     uint8_t printer_state = 0x90;
     uint64_t bus_cycle_ns = 1000;
+    // A loaded host: every call into the machine comes this much later on the host than its bus
+    // cycle, time that the step bound keeps out of the emulated clock (it becomes lag).
+    uint64_t host_delay_ns = 0;
     uint64_t time_limit_ns = UINT64_MAX;
     int64_t start_calendar_time = 1798624800;  // 2026-12-30 10:00:00 UTC
 

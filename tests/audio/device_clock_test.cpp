@@ -12,14 +12,13 @@ namespace {
 using pc::audio::DeviceClock;
 using pc::audio::FrameMap;
 
-constexpr int kBlock = 1024;  // frames a callback, as the SDL output asks
 constexpr int kLookahead = 26;
-constexpr double kBlockMs = kBlock / 48.0;
-constexpr double kLatencyMs = pc::audio::kOutputLatencyNs / 1e6;
 constexpr double kBandMs = DeviceClock::kBandFrames / 48.0;
 // The most a write is heard after its stamp: the latency, the block the device buffers, the
 // mapping's lead on the device and its band, and a millisecond of the smoothing's own lag.
-constexpr double kMostLatencyMs = kLatencyMs + kBlockMs + DeviceClock::kAheadFrames / 48.0 + kBandMs + 1;
+double most_latency_ms(int block) {
+    return double(pc::audio::latency_for_block(block)) / 1e6 + block / 48.0 + DeviceClock::kAheadFrames / 48.0 + kBandMs + 1;
+}
 
 // How the callbacks come: in random bursts of up to +-5 ms, or as PulseAudio asks for them, on
 // the grid of its requests (every 6.25 ms) with a little wake-up jitter.
@@ -32,6 +31,7 @@ struct Case {
     bool key_down_at_stall_end;
     double seconds;
     double stall_s = 2;  // the start stall after the first callback
+    int block = 1024;    // frames a callback: 1024 through PulseAudio, 512 through PipeWire
 };
 
 // A simulated device: it plays frames at its own rate, asks for a block a block before it plays
@@ -56,8 +56,9 @@ struct Result {
 };
 
 Result run(const Case& c) {
+    const int kBlock = c.block;
     Device dev{c.ppm};
-    DeviceClock clock;
+    DeviceClock clock(pc::audio::latency_for_block(kBlock));
     std::mt19937 rng(42);
     std::uniform_real_distribution<double> burst(-5e6, 5e6), wake(0, 0.3e6);
     std::uniform_int_distribution<int> burst_len(1, 8);
@@ -129,9 +130,13 @@ Result run(const Case& c) {
 }  // namespace
 
 TEST(DeviceClock, FollowsTheDeviceForAnHourThroughJitterAndTheStartStall) {
+    for (int block : {1024, 512})
     for (double ppm : {0.0, 80.0, -300.0, 1000.0, -1000.0}) {
         SCOPED_TRACE(ppm);
-        Result r = run({ppm, Jitter::bursts, true, false, 3600});
+        SCOPED_TRACE(block);
+        const int kBlock = block;
+        const double kMostLatencyMs = most_latency_ms(block);
+        Result r = run({ppm, Jitter::bursts, true, false, 3600, 2, block});
         EXPECT_EQ(r.resyncs, 1u);  // the stall, and only the stall
         EXPECT_EQ(r.late_blocks, 0);
         EXPECT_NEAR(r.rate_ppm, ppm, 5);
@@ -151,6 +156,7 @@ TEST(DeviceClock, FollowsTheDeviceForAnHourThroughJitterAndTheStartStall) {
 TEST(DeviceClock, IsOneStraightLineOnceLockedOnPulseAudiosRequestGrid) {
     for (double ppm : {0.0, 35.0, 800.0, 1000.0, -1000.0}) {
         SCOPED_TRACE(ppm);
+        const double kMostLatencyMs = most_latency_ms(1024);
         Result r = run({ppm, Jitter::request_grid, false, false, 180});
         EXPECT_EQ(r.resyncs, 1u);
         EXPECT_EQ(r.late_blocks, 0);
@@ -165,7 +171,7 @@ TEST(DeviceClock, StallWaitsForTheKeyToBeUpButNotForever) {
     Result r = run({0, Jitter::bursts, true, true, 60});
     EXPECT_EQ(r.resyncs, 1u);
     EXPECT_EQ(r.late_blocks, 0);
-    EXPECT_LE(r.max_latency_ms, kMostLatencyMs);
+    EXPECT_LE(r.max_latency_ms, most_latency_ms(1024));
 }
 
 TEST(DeviceClock, StallStraightAfterOpeningResynchronisesAtOnceEvenWithTheKeyDown) {
@@ -174,5 +180,5 @@ TEST(DeviceClock, StallStraightAfterOpeningResynchronisesAtOnceEvenWithTheKeyDow
     Result r = run({0, Jitter::request_grid, false, true, 60, 0.85});
     EXPECT_EQ(r.resyncs, 1u);
     EXPECT_EQ(r.late_blocks, 0);
-    EXPECT_LE(r.max_latency_from_stall_ms, kMostLatencyMs);
+    EXPECT_LE(r.max_latency_from_stall_ms, most_latency_ms(1024));
 }

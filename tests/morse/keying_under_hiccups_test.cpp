@@ -117,6 +117,21 @@ TEST(KeyingUnderHiccups, LateWakeUpsAndStallsLeaveEveryEdgeOnItsTick) {
     }
 }
 
+// A host slowed by memory-heavy work takes several hundred nanoseconds a call. The calls from one
+// tick's last counter reading to the next tick's first then still count for less than a clock of
+// the timer chip, so no tick starts a clock late: over a thousand ticks no edge drifts.
+TEST(KeyingUnderHiccups, ASlowHostLosesNoClockBetweenTicks) {
+    for (uint64_t delay : {200u, 400u, 900u}) {
+        SCOPED_TRACE(delay);
+        HiccupMachine h(1000);
+        h.m.host_delay_ns = delay;
+        Keying k = h.send("PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS");
+        ASSERT_GT(k.edges.back().tick, 1000);
+        EXPECT_LT(worst_error_ns(k), 2 * kUs);
+        EXPECT_EQ(h.m.clock().drops(), 0u);
+    }
+}
+
 TEST(KeyingUnderHiccups, ShortTicksShareOneWakeUpAndKeyExactlyAsWithAWakeUpEach) {
     for (int16_t speed : {1000, 2000}) {
         SCOPED_TRACE(speed);

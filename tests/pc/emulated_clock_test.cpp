@@ -44,12 +44,13 @@ TEST(EmulatedClock, LateWakeUpsAndStallsBecomeLagThatTheNextIdlesPayBack) {
     pc::EmulatedClock c;
     c.set_wake_interval(0);  // the lag rule alone
     const Event events[] = {
-        {"a step follows the host", Op::step, 300, 0, 300, 0},
-        {"an idle woken 4 ms late counts as on time", Op::sleep, 1 * kMs, 4 * kMs, 1 * kMs + 300, 4 * kMs},
-        {"an idle shorter than the lag does not sleep", Op::sleep, 1 * kMs, 0, 2 * kMs + 300, 3 * kMs},
-        {"a longer one sleeps the rest", Op::sleep, 5 * kMs, 0, 7 * kMs + 300, 0},
-        {"a step of 0.4 us counts whole", Op::step, 7 * kMs + 700, 0, 7 * kMs + 700, 0},
-        {"a stall inside a step counts 0.5 us", Op::step, 8 * kMs + 700, 0, 7 * kMs + 1200, 1 * kMs - 500},
+        {"a step follows the host", Op::step, 100, 0, 100, 0},
+        {"an idle woken 4 ms late counts as on time", Op::sleep, 1 * kMs, 4 * kMs, 1 * kMs + 100, 4 * kMs},
+        {"an idle shorter than the lag does not sleep", Op::sleep, 1 * kMs, 0, 2 * kMs + 100, 3 * kMs},
+        {"a longer one sleeps the rest", Op::sleep, 5 * kMs, 0, 7 * kMs + 100, 0},
+        {"a step of 0.1 us counts whole", Op::step, 7 * kMs + 200, 0, 7 * kMs + 200, 0},
+        {"a slow step counts 125 ns, the rest is lag", Op::step, 7 * kMs + 500, 0, 7 * kMs + 325, 175},
+        {"a stall inside a step counts 125 ns", Op::step, 8 * kMs + 500, 0, 7 * kMs + 450, 1 * kMs + 50},
         {"a key waited for pays all", Op::key, 20 * kMs, 0, 20 * kMs, 0},
         {"a sleep cut short counts up to the host", Op::signal, 2 * kMs, 1 * kMs, 21 * kMs, 0},
         {"a host clock read out of order moves nothing", Op::step, 20 * kMs, 0, 21 * kMs, 0},
@@ -68,18 +69,19 @@ TEST(EmulatedClock, LagBeyondTheBudgetIsDroppedAndCounted) {
         {"paid back", Op::sleep, 20 * kMs, 0, 21 * kMs, 0},
         {"beyond it: the clock jumps by the excess", Op::sleep, 1 * kMs, 15 * kMs, 27 * kMs, 10 * kMs},
         {"paid back again", Op::sleep, 20 * kMs, 0, 47 * kMs, 0},
-        {"a stall 12 ms beyond it: 5 ms go at once", Op::step, 69 * kMs, 0, 52 * kMs + 500, 17 * kMs - 500},
-        {"5 ms the next call", Op::step, 69 * kMs + 100, 0, 57 * kMs + 600, 12 * kMs - 500},
+        {"a stall 12 ms beyond it: 5 ms go at once", Op::step, 69 * kMs, 0, 52 * kMs + 125, 17 * kMs - 125},
+        {"5 ms the next call", Op::step, 69 * kMs + 100, 0, 57 * kMs + 225, 12 * kMs - 125},
         {"and the rest", Op::step, 69 * kMs + 200, 0, 59 * kMs + 200, 10 * kMs},
         {"at the budget a step's own time goes too", Op::step, 69 * kMs + 1200, 0, 59 * kMs + 1200, 10 * kMs},
     };
     play(c, events, std::size(events));
     EXPECT_EQ(c.drops(), 3u);
-    EXPECT_EQ(c.dropped_ns(), 5 * kMs + (12 * kMs - 500) + 500);
+    EXPECT_EQ(c.dropped_ns(), 5 * kMs + (12 * kMs - 125) + 875);
 }
 
 TEST(EmulatedClock, IdlesSoonAfterAWakeUpSleepOnToTheWakeInterval) {
-    pc::EmulatedClock c;  // a wake-up each 2 ms at most
+    pc::EmulatedClock c;
+    c.set_wake_interval(2 * kMs);  // a wake-up each 2 ms at most
     const Event events[] = {
         {"a short idle sleeps to the interval's end", Op::sleep, 500 * kUs, 0, 500 * kUs, 1500 * kUs},
         {"the next ones are paid from the lag", Op::sleep, 500 * kUs, 0, 1 * kMs, 1 * kMs},

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Counts the gaps in the trainer's sound through PipeWire: a PipeWire server of its own
+# (tools/sound_server.sh, a 48 kHz null sink), the trainer in tmux sending High Speed Morse at
+# SPEED (chars/word 1, the speed set from 1000 in steps of 10) for MINUTES, and pw-top beside it,
+# whose ERR column counts each node's xruns: every cycle in which the trainer's stream had no
+# block ready is one gap in the sound. Prints the stream's and the sink's counts at the start and
+# the end. Needs pipewire-bin (pw-top).
+# Usage: tools/glitch_count.sh SPEED [MINUTES [BINARY]]   (LOAD=spin|memory: build/busy_load)
+set -euo pipefail
+speed=${1:?speed, 50 to 2000}
+minutes=${2:-10}
+here=$(cd "$(dirname "$0")/.." && pwd)
+binary=${3:-$here/build/morz}
+. "$here/tools/drive_trainer.sh"
+. "$here/tools/sound_server.sh"
+work=$(mktemp -d /tmp/morz-glitch.XXXXXX)
+top=morz-top-$$
+load_pid=
+finish() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  tmux -L "$top" kill-server 2>/dev/null || true
+  [ -n "$load_pid" ] && kill "$load_pid" 2>/dev/null || true
+  stop_sound_server
+  rm -rf "$dir" "$work"
+}
+trap finish EXIT
+start_sound_server pipewire "$work/server"
+if [ -n "${LOAD:-}" ]; then
+  "$here/build/busy_load" "$LOAD" &
+  load_pid=$!
+fi
+start_trainer "$binary"
+shows "F1:Menu" 30
+key F1
+shows "MOR trainer" 10
+for _ in $(seq 13); do key Down; done
+key Enter
+shows "chars/word" 10
+if [ "$speed" -ge 1000 ]; then
+  for _ in $(seq $(( (speed - 1000) / 10 ))); do key Up; done
+else
+  for _ in $(seq $(( (1000 - speed) / 10 ))); do key Down; done
+fi
+shows "$speed" 10
+tmux -L "$top" -f /dev/null new-session -d -x 160 -y 20 \
+  "exec env XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR pw-top"
+errors() {  # "stream sink": the ERR column of the trainer's stream and of the null sink
+  tmux -L "$top" capture-pane -p | awk '$NF == "Stream" && $(NF-1) == "Audio" { s = $9 } $NF == "rec" { r = $9 } END { print s + 0, r + 0 }'
+}
+sleep 5
+read -r s0 r0 < <(errors)
+echo "speed $speed, $minutes min, load ${LOAD:-none} (load average $(cut -d' ' -f1 /proc/loadavg)): xruns at the start: stream $s0, sink $r0"
+sleep $(( minutes * 60 ))
+read -r s1 r1 < <(errors)
+tmux -L "$sock" capture-pane -p | grep -q "$speed" || echo "the trainer's screen no longer shows the speed" >&2
+echo "after $minutes min (load average $(cut -d' ' -f1 /proc/loadavg)): stream $s1, sink $r1: $((s1 - s0)) gaps in the stream's sound, $((r1 - r0)) in the sink's"

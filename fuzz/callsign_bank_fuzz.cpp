@@ -1,6 +1,8 @@
 // libFuzzer target for the call-sign database "rufzfile.dta": the bank holds the file's text
 // as text mode reads it (CR LF as LF, Ctrl+Z ends it), a to z upper-cased, up to the limit and
-// no byte beyond it; the size and the printed count follow from those bytes.
+// no byte beyond it; the size and the printed count follow from those bytes, and Real Rufz
+// stays on only when a line of the bank has a letter or a figure.
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -54,9 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t size_want = int32_t(stored) < limit ? int32_t(stored) : limit - 1;
     fuzz::check(callsign_bank.bank_size == size_want, "the size is the text's, one less at the limit");
     long lines = 0;
-    for (size_t i = 0; i < stored; ++i) lines += bank[i] == '\n';
-    std::string report = "Reading Rufz data QRX.\n" + std::to_string(lines) + " Callsign read\nReal Rufz mode enabled\n";
-    fuzz::check(m.console == report, "the report counts the line feeds stored");
-    fuzz::check(settings.callsign_bank_ready == -1, "the bank stays ready");
+    bool any_callsign = false;
+    for (size_t i = 0; i < stored; ++i) {
+        lines += bank[i] == '\n';
+        if (int32_t(i) < size_want) any_callsign = any_callsign || std::isalnum(bank[i]);
+    }
+    std::string report = "Reading Rufz data QRX.\n" + std::to_string(lines) + " Callsign read\nReal Rufz mode " +
+                         (any_callsign ? "enabled\n" : "disabled\n");
+    fuzz::check(m.console == report, "the report counts the line feeds stored and tells whether a call sign came");
+    fuzz::check(settings.callsign_bank_ready == (any_callsign ? -1 : 0),
+                "the bank stays ready when it holds a call sign (a line with a letter or figure), only then");
     return 0;
 }

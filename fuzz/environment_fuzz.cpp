@@ -102,12 +102,15 @@ void check_variable(const pc::EnvVariable& v, const std::string& value) {
     if (!accepted) {
         fuzz::check(printable(line), "the refusal shows no control byte");
         fuzz::check(line.rfind(std::string(v.name) + "=\"", 0) == 0, "the refusal names the variable");
-        fuzz::check(line.size() >= std::strlen(v.accepted) &&
-                        line.compare(line.size() - std::strlen(v.accepted), std::string::npos, v.accepted) == 0,
-                    "the refusal lists the accepted forms");
+        // A list (MORZ_BAND) is refused with the part of it that cannot be taken instead.
+        if (!v.refused_part)
+            fuzz::check(line.size() >= std::strlen(v.accepted) &&
+                            line.compare(line.size() - std::strlen(v.accepted), std::string::npos, v.accepted) == 0,
+                        "the refusal lists the accepted forms");
     }
     std::string name = v.name;
     if (name == "MORZ_SOUNDBOARD") return check_sound_board(value);
+    if (v.refused_part) return;  // its forms are a grammar, not a list: its reader's tests judge them
     fuzz::check(accepted == matches_a_form(value, v.accepted), "exactly the forms listed are taken");
 }
 

@@ -3,7 +3,8 @@
 # of them, or each in turn, for a bounded time. A failed property, a crash, a sanitizer report
 # or an input that runs longer than the time limit stops the run with the input saved.
 # Usage: fuzz/run.sh [TARGET|all] [SECONDS per target, default 60] [more libFuzzer options]
-# Targets: key_decoder settings callsign_bank document text_out progress command_line environment.
+# Targets: key_decoder settings callsign_bank document text_out progress command_line environment
+# pc_keyboard dos_search.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:-all}
@@ -11,7 +12,7 @@ seconds=${2:-60}
 shift $(( $# > 2 ? 2 : $# ))
 out=${FUZZ_BUILD_DIR:-$here/build-fuzz}
 jobs=${FUZZ_BUILD_JOBS:-$(nproc)}
-all=(key_decoder settings callsign_bank document text_out progress command_line environment)
+all=(key_decoder settings callsign_bank document text_out progress command_line environment pc_keyboard dos_search)
 if [ "$target" = all ]; then targets=("${all[@]}"); else targets=("$target"); fi
 CXX=clang++ cmake -S "$here" -B "$out" -DMORZ_FUZZ=ON -DMORZ_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$out" -j"$jobs" --target $(printf '%s_fuzz ' "${targets[@]}") >/dev/null

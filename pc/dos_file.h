@@ -14,13 +14,16 @@ namespace pc {
 
 // A file opened for writing or updating goes through the C library's stream; a file opened
 // for reading only has a buffer of its own, so that seeking costs no system call (Text Out
-// seeks after every word).
+// seeks after every word). After a seek away from the buffer a small block is read, so that
+// jumps across a large file read little each; a step back just before the buffer reads the
+// block that ends there, so that walking back reads each block once.
 struct File {
     FILE* fp = nullptr;
     int fd = -1;
     std::vector<uint8_t> buffer;
-    long buffer_start = 0;  // the file position of buffer[0]
+    int64_t buffer_start = 0;  // the file position of buffer[0]
     size_t pos = 0, len = 0;
+    bool small_read = false;  // the next read of the buffer is a small block
     bool drained = false;  // a read found the end; the next seek looks again
     bool text = true;
     bool at_end = false;   // a Ctrl+Z was read

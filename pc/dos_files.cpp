@@ -50,18 +50,30 @@ std::string resolve_in(const std::string& dir, const char* name) {
 
 namespace {
 
+bool same_letter(char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); }
+
+// * takes any run of characters, ? one. When a later character fails, only the last * takes
+// one character more: the earlier ones never need to (any run the last one could skip, an
+// earlier one could as well), so the work stays within the product of the two lengths.
 bool wildcard_match(const char* pat, const char* s) {
-    for (; *pat; ++pat, ++s) {
+    const char* star = nullptr;     // the last * met
+    const char* star_took = nullptr;  // the end of the run it takes so far
+    while (*s) {
         if (*pat == '*') {
-            for (const char* t = s;; ++t) {
-                if (wildcard_match(pat + 1, t)) return true;
-                if (!*t) return false;
-            }
+            star = pat++;
+            star_took = s;
+        } else if (*pat && (*pat == '?' || same_letter(*pat, *s))) {
+            ++pat;
+            ++s;
+        } else if (star) {
+            pat = star + 1;
+            s = ++star_took;
+        } else {
+            return false;
         }
-        if (!*s) return false;
-        if (*pat != '?' && std::tolower((unsigned char)*pat) != std::tolower((unsigned char)*s)) return false;
     }
-    return *s == 0;
+    while (*pat == '*') ++pat;
+    return *pat == 0;
 }
 
 // As DOS: a name without an extension has an empty one, which "*.*" or "NAME.?" also matches.
@@ -122,22 +134,32 @@ File* open_path(const std::string& path, const char* mode, bool no_follow) {
 
 namespace {
 
+constexpr size_t kSmallBlock = 4096;
+
+// Up to size bytes of the file from start into the buffer; false at the end or on an error.
+bool read_block(File* f, int64_t start, size_t size) {
+    f->buffer_start = start;
+    f->pos = f->len = 0;
+    ssize_t n;
+    do {
+        n = ::pread(f->fd, f->buffer.data(), size, off_t(start));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) f->failed = true;
+    if (n <= 0) return false;
+    f->len = size_t(n);
+    return true;
+}
+
 // The next byte of a file opened for reading, or -1 at its end or on an error.
 int next_byte(File* f) {
     if (f->pos == f->len) {
         if (f->drained) return -1;
-        f->buffer_start += long(f->len);
-        f->pos = f->len = 0;
-        ssize_t n;
-        do {
-            n = ::read(f->fd, f->buffer.data(), f->buffer.size());
-        } while (n < 0 && errno == EINTR);
-        if (n < 0) f->failed = true;
-        if (n <= 0) {
+        size_t size = f->small_read ? kSmallBlock : f->buffer.size();
+        f->small_read = false;
+        if (!read_block(f, f->buffer_start + int64_t(f->len), size)) {
             f->drained = true;
             return -1;
         }
-        f->len = size_t(n);
     }
     return f->buffer[f->pos++];
 }
@@ -225,30 +247,40 @@ int file_printf(File* f, const char* fmt, ...) {
     return file_puts(s.c_str(), f) < 0 ? -1 : n;
 }
 
-int file_seek(File* f, long offset, int whence) {
+int file_seek(File* f, int64_t offset, int whence) {
     f->at_end = false;
-    if (f->fp) return std::fseek(f->fp, offset, whence) == 0 ? 0 : -1;
+    if (f->fp) return fseeko(f->fp, off_t(offset), whence) == 0 ? 0 : -1;
     f->drained = false;
-    long base = 0;
+    int64_t base = 0;
     if (whence == SEEK_CUR) base = file_tell(f);
     if (whence == SEEK_END) {
         struct stat st {};
         if (fstat(f->fd, &st) != 0) return -1;
-        base = long(st.st_size);
+        base = int64_t(st.st_size);
     }
-    long target = base + offset;
+    if (offset > 0 ? base > INT64_MAX - offset : base < INT64_MIN - offset) return -1;
+    int64_t target = base + offset;
     if (target < 0) return -1;
-    if (target >= f->buffer_start && target <= f->buffer_start + long(f->len)) {
+    if (target >= f->buffer_start && target <= f->buffer_start + int64_t(f->len)) {
         f->pos = size_t(target - f->buffer_start);
         return 0;
     }
-    if (lseek(f->fd, target, SEEK_SET) < 0) return -1;
+    // Just before the buffer: the block that ends at it.
+    if (target < f->buffer_start && f->buffer_start - target <= int64_t(kSmallBlock)) {
+        int64_t end = f->buffer_start;
+        int64_t start = end > int64_t(kSmallBlock) ? end - int64_t(kSmallBlock) : 0;
+        if (read_block(f, start, size_t(end - start)) && target < start + int64_t(f->len)) {
+            f->pos = size_t(target - start);
+            return 0;
+        }
+    }
     f->buffer_start = target;
     f->pos = f->len = 0;
+    f->small_read = true;
     return 0;
 }
 
-long file_tell(File* f) { return f->fp ? std::ftell(f->fp) : f->buffer_start + long(f->pos); }
+int64_t file_tell(File* f) { return f->fp ? int64_t(ftello(f->fp)) : f->buffer_start + int64_t(f->pos); }
 
 int file_error(File* f) { return f->failed || (f->fp && std::ferror(f->fp)); }
 
@@ -308,7 +340,7 @@ int find_next(FindData& fd) {
         uint8_t attrib = entry_attrib(e->d_name, st);
         if (attrib & SPECIAL_ATTRIBS & ~s->attrib) continue;
         std::strcpy(fd.name, e->d_name);
-        fd.size = uint32_t(st.st_size);
+        fd.size = uint64_t(st.st_size);
         fd.attrib = attrib;
         return 0;
     }

@@ -188,8 +188,7 @@ void Machine::int17_printer(Regs& r) {
     if (r.dx != 0) { r.ah = 0x30; return; }  // no second printer: time-out, I/O error... absent
     switch (r.ah) {
     case 0x00:
-        printer_byte(r.al);
-        r.ah = printer_status();
+        r.ah = printer_byte(r.al);
         break;
     case 0x01:
     case 0x02:

@@ -54,7 +54,11 @@ public:
     }
     virtual void title_changed(const std::string& title) { (void)title; }  // int 2Fh AX=168Eh
     virtual uint8_t printer_status() { return 0x90; }  // not busy, selected
-    virtual void printer_byte(uint8_t c) { (void)c; }
+    // Prints a byte; the status after it (function 00h's), which tells a byte not taken.
+    virtual uint8_t printer_byte(uint8_t c) {
+        (void)c;
+        return printer_status();
+    }
 
     // --- the machine as the trainer sees it ---
     void outp(uint16_t port, uint8_t value);

@@ -43,8 +43,9 @@ int file_getc(File* f);                  // next byte, or -1 at the end
 int file_putc(int c, File* f);           // -1 on error
 int file_puts(const char* s, File* f);   // -1 on error
 int file_printf(File* f, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-int file_seek(File* f, long offset, int whence);  // 0 on success
-long file_tell(File* f);
+// Offsets are 64-bit: files over 2 GiB are read and sought through.
+int file_seek(File* f, int64_t offset, int whence);  // 0 on success
+int64_t file_tell(File* f);
 int file_error(File* f);                 // non-zero after a failed read or write
 int file_close(File* f);                 // 0, or -1 when the data could not all be written
 // Non-zero when a Ctrl+Z ended a text-mode read and bytes follow it in the file.
@@ -128,7 +129,7 @@ int file_remove(const char* name);
 // find first / find next over the current directory (DOS wildcards * and ?, case-insensitive).
 struct FindData {
     char name[256];
-    uint32_t size;
+    uint64_t size;
     uint8_t attrib;  // 10h for a directory, 02h hidden, 04h system, 20h otherwise
     void* handle;    // the search in progress
 };

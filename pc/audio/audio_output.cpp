@@ -24,7 +24,7 @@ std::unique_ptr<AudioOutput> open_audio_output(const char* morz_audio, const Clo
     if (choice == "none") return std::make_unique<SilentOutput>();
     if (choice.rfind("wav:", 0) == 0) {
         std::string path = choice.substr(4);
-        if (auto out = open_wav_output(path, clocks.emulated, setup)) return out;
+        if (auto out = open_wav_output(path, clocks.emulated, setup, print)) return out;
         print("Cannot write the sound to " + path + ": the program runs silent.");
         return std::make_unique<SilentOutput>();
     }

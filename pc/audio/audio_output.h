@@ -18,7 +18,8 @@ struct Clocks {
     Clock host;
     Clock emulated;
 };
-using Print = std::function<void(const std::string&)>;  // one start-up line
+// One line for the user: at start-up, or later from an output's thread (a WAV write that failed).
+using Print = std::function<void(const std::string&)>;
 class Renderer;
 class RenderPacer;
 // Adds the sources beyond the speaker (the FM chip) before the output starts rendering.
@@ -60,7 +61,10 @@ std::unique_ptr<AudioOutput> open_audio_output(const char* morz_audio, const Clo
 // The SDL device on the first driver (pipewire, pulseaudio, alsa) that opens; nullptr if none.
 // Its renders pace the machine and are its clock (pacer()).
 std::unique_ptr<AudioOutput> open_sdl_output(Clock host_clock, const Setup& setup = {});
-// The WAV file at path, rendered by the emulated clock; nullptr when it cannot be created.
-std::unique_ptr<AudioOutput> open_wav_output(const std::string& path, Clock emulated_clock, const Setup& setup = {});
+// The WAV file at path, rendered by the emulated clock; nullptr when it cannot be created or
+// its header not written. A later write that fails ends the file and is told once, by print
+// from the output's own thread (or at its destruction).
+std::unique_ptr<AudioOutput> open_wav_output(const std::string& path, Clock emulated_clock, const Setup& setup = {},
+                                             Print print = {});
 
 }  // namespace pc::audio

@@ -1,9 +1,12 @@
 // The sound into a WAV file: a thread renders the stream up to the emulated present every 20
 // milliseconds, so the file grows in real time like a device's output, and its time is the
-// emulated clock's: the host's hiccups that the machine forgives never reach it.
+// emulated clock's: the host's hiccups that the machine forgives never reach it. A write that
+// fails ends the rendering, and is told once.
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -22,7 +25,8 @@ constexpr uint64_t kLagBudgetNs = 250000000;
 
 class WavOutput : public AudioOutput {
 public:
-    WavOutput(std::string path, Clock clock) : path_(std::move(path)), clock_(std::move(clock)) {}
+    WavOutput(std::string path, Clock clock, Print print)
+        : path_(std::move(path)), clock_(std::move(clock)), print_(std::move(print)) {}
     ~WavOutput() override {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
@@ -51,20 +55,26 @@ public:
     uint64_t lag_budget_ns(uint64_t) const override { return kLagBudgetNs; }
 
 private:
-    // Renders and writes every frame before end.
+    // Renders and writes every frame before end, until a write fails.
     void pump(double end) {
         constexpr int kBlock = 4096;
-        while (double(renderer_.next_frame() + 1) <= end) {
+        while (wav_.is_open() && !wav_.failed() && double(renderer_.next_frame() + 1) <= end) {
             int n = int(std::min<double>(kBlock, end - double(renderer_.next_frame())));
             if (n <= 0) break;
             renderer_.render(floats_.data(), n, map_);
             to_s16(floats_.data(), shorts_.data(), size_t(n) * kChannels);
-            wav_.append(shorts_.data(), size_t(n) * kChannels);
+            if (!wav_.append(shorts_.data(), size_t(n) * kChannels) && print_) {
+                char seconds[32];
+                std::snprintf(seconds, sizeof seconds, "%.1f", double(wav_.frames()) / kSampleRate);
+                print_("The sound could not be written to " + path_ + " (" + std::strerror(wav_.error()) +
+                       "): the file ends at " + seconds + " s.");
+            }
         }
     }
 
     std::string path_;
     Clock clock_;
+    Print print_;  // tells a failed write
     Renderer renderer_;
     FrameMap map_;  // the emulated clock itself keeps the file's time
     WavFile wav_;
@@ -75,8 +85,9 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<AudioOutput> open_wav_output(const std::string& path, Clock emulated_clock, const Setup& setup) {
-    auto out = std::make_unique<WavOutput>(path, std::move(emulated_clock));
+std::unique_ptr<AudioOutput> open_wav_output(const std::string& path, Clock emulated_clock, const Setup& setup,
+                                             Print print) {
+    auto out = std::make_unique<WavOutput>(path, std::move(emulated_clock), std::move(print));
     if (setup) setup(out->renderer());
     if (!out->open()) return nullptr;
     return out;

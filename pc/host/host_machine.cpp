@@ -13,6 +13,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -61,12 +62,13 @@ HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
     std::optional<band::BandSettings> band = band_from_env();
     audio_ = audio::open_audio_output(
         std::getenv("MORZ_AUDIO"), {[this] { return host_ns(); }, [this] { return clock_.now(); }},
-        [this](const std::string& line) { notices_ += line + "\n"; },
+        [this](const std::string& line) { add_notice(line); },
         [chips, band, this](audio::Renderer& r) {
             if (chips != FmChips::none) r.add_source(std::make_unique<audio::FmSource>(chips));
             r.set_stage(band::make_band(band, files_dir()));
         });
     clock_.set_budget(audio_->lag_budget_ns(host_ns()));
+    audio_opened_ = true;
     pacer_ = audio_->pacer();
     // A key wakes the machine at once: it is taken, and its echo drawn, without waiting for the
     // next render.
@@ -135,6 +137,7 @@ void HostMachine::idle(uint32_t ns) {
         }
     }
     if (audio_) clock_.set_budget(audio_->lag_budget_ns(host));
+    if (sound_note_due_.exchange(false)) set_title_note("(sound not written)");
     clock_.woke(now);
 }
 
@@ -146,23 +149,30 @@ void HostMachine::look_at_screen() {
 
 // The machine's own start-up notices (no sound device) follow the program's title block, the
 // lines up to its first empty line: printed earlier, the program's first screen clear would
-// wipe them before anyone could read them.
+// wipe them before anyone could read them. The sound file failing once the output is open puts
+// "(sound not written)" in the title at the next idle; its line, when it comes after the title
+// block, is said on standard error when the program ends, once the terminal is its own again.
+void HostMachine::add_notice(const std::string& line) {
+    std::lock_guard<std::mutex> lock(notices_mutex_);
+    // A line from the sound output once it is open: its file failed. The title says so too.
+    if (audio_opened_) sound_note_due_ = true;
+    (title_ended_ ? late_notices_ : notices_) += line + "\n";
+}
+
 void HostMachine::console_write(const char* s, size_t n) {
     size_t split = n;
-    bool title_ended = false;
-    if (!notices_.empty()) {
-        for (size_t i = 0; i < n && !title_ended; ++i) {
-            title_ended = s[i] == '\n' && last_console_char_ == '\n';
+    std::string notices;
+    {
+        std::lock_guard<std::mutex> lock(notices_mutex_);
+        for (size_t i = 0; i < n && !title_ended_; ++i) {
+            title_ended_ = s[i] == '\n' && last_console_char_ == '\n';
             last_console_char_ = s[i];
             split = i + 1;
         }
+        if (title_ended_) notices.swap(notices_);
     }
     write_console(s, split);
-    if (title_ended) {
-        std::string notices;
-        notices.swap(notices_);
-        write_console(notices.data(), notices.size());
-    }
+    write_console(notices.data(), notices.size());
     write_console(s + split, n - split);
 }
 
@@ -178,6 +188,13 @@ void HostMachine::run_exit_hooks() {
     for (auto it = exit_hooks_.rbegin(); it != exit_hooks_.rend(); ++it) (*it)();
     exit_hooks_.clear();
     std::fflush(stdout);
+    std::string late;
+    {
+        std::lock_guard<std::mutex> lock(notices_mutex_);
+        late.swap(late_notices_);
+    }
+    for (size_t at = 0, end; (end = late.find('\n', at)) != std::string::npos; at = end + 1)
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, visible_text(late.substr(at, end - at)).c_str());
 }
 
 void HostMachine::exit_program(int status) {
@@ -247,8 +264,6 @@ void HostMachine::show_title() {
 
 uint8_t HostMachine::printer_status() { return printer_ ? printer_->status() : HostPrinter::OFF_LINE; }
 
-void HostMachine::printer_byte(uint8_t c) {
-    if (printer_) printer_->put(c);
-}
+uint8_t HostMachine::printer_byte(uint8_t c) { return printer_ ? printer_->put(c) : HostPrinter::OFF_LINE; }
 
 }  // namespace pc

@@ -1,9 +1,11 @@
 // The real machine: an emulated clock over CLOCK_MONOTONIC for the timer, the current directory
 // for DOS files, standard output for the console. Terminal and audio back ends attach here.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,7 @@ public:
     void sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) override;
     void title_changed(const std::string& title) override;
     uint8_t printer_status() override;
-    void printer_byte(uint8_t c) override;
+    uint8_t printer_byte(uint8_t c) override;
 
     // Called, last added first, before the process ends by exit_program.
     void at_exit(std::function<void()> fn) { exit_hooks_.push_back(std::move(fn)); }
@@ -69,13 +71,19 @@ protected:
 
 private:
     void write_console(const char* s, size_t n);
+    void add_notice(const std::string& line);  // from any thread
     void show_title();
     void look_at_screen();
 
     FrontEnd* front_end_ = nullptr;
     ScreenWatch screen_watch_;
     uint64_t screen_looked_at_ = 0;  // host time of the latest look while idling
+    std::mutex notices_mutex_;
     std::string notices_;          // the machine's own start-up lines, not yet shown
+    std::string late_notices_;     // lines that came after the title block, for the end
+    bool title_ended_ = false;     // the program's title block has been written
+    std::atomic<bool> audio_opened_{false};
+    std::atomic<bool> sound_note_due_{false};  // the sound file failed: the title is to say so
     std::string title_;            // the program's title; none shown until it sets one
     std::string title_note_;
     char last_console_char_ = 0;

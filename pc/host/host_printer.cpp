@@ -75,19 +75,18 @@ uint8_t HostPrinter::status() {
     return READY;
 }
 
-void HostPrinter::put(uint8_t c) {
+uint8_t HostPrinter::put(uint8_t c) {
+    if (mode_ == Mode::none) return OFF_LINE;
     if (mode_ == Mode::file) {
-        if (fd_ < 0) {
-            failed_ = true;
-            return;
+        ssize_t n = -1;
+        if (fd_ >= 0) {
+            do n = write(fd_, &c, 1);
+            while (n < 0 && errno == EINTR);
         }
-        ssize_t n;
-        do n = write(fd_, &c, 1);
-        while (n < 0 && errno == EINTR);
-        if (n != 1) failed_ = true;
-        return;
+        if (n == 1) return READY;
+        failed_ = true;
+        return IO_ERROR;
     }
-    if (mode_ != Mode::spooler) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         job_.push_back(c);
@@ -95,6 +94,7 @@ void HostPrinter::put(uint8_t c) {
     }
     if (!spooler_.joinable()) spooler_ = std::thread([this] { run_spooler(); });
     wake_.notify_one();
+    return READY;
 }
 
 // Hands each job to lp once no byte has come for the pause (or at once when stopping).

@@ -40,7 +40,9 @@ public:
     // The status byte of int 17h. A byte the file did not take, or a job lp refused, is
     // reported once as an I/O error by the next reading.
     uint8_t status();
-    void put(uint8_t c);
+    // Prints a byte; the status after it: an I/O error when the file did not take it (which
+    // the next reading reports as well), else ready. It takes nothing of what status reports.
+    uint8_t put(uint8_t c);
 
 private:
     enum class Mode { spooler, file, none };

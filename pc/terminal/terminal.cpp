@@ -48,11 +48,16 @@ constexpr int kLoneEscMs = 25;
 constexpr auto kSizeWait = std::chrono::milliseconds(500);  // for the terminal to take the size asked
 
 // What a signal handler writes to put the terminal back: only async-signal-safe calls.
-termios g_saved_termios;
+termios g_saved_termios;  // the modes the terminal had before the program started
 bool g_have_termios = false;
 char g_restore_seq[256];
 std::atomic<size_t> g_restore_len{0};
 std::atomic<bool> g_restored{true};
+// What takes the terminal again after a job stop: the full screen's alternate screen, and
+// modifyOtherKeys; the presenter then paints the whole screen anew.
+char g_resume_seq[256];
+std::atomic<size_t> g_resume_len{0};
+std::atomic<bool> g_redraw{false};
 
 constexpr const char kModifyOtherKeysOn[] = "\033[>4;2m";
 constexpr const char kModifyOtherKeysOff[] = "\033[>4m";
@@ -65,16 +70,26 @@ constexpr const char kTitlePop[] = "\033[23;0t";
 
 
 std::string g_restore_base;     // what the restore sequence holds besides the title
+std::string g_resume_base;      // what the resume sequence holds besides the title
+std::string g_title_seq;        // the sequence of our latest title
 bool g_title_pushed = false;    // the terminal's titles are on its stack
 
-void set_restore_sequence(const std::string& base) {
+// base puts the terminal back as the shell had it (and its titles, once ours was shown);
+// resume takes it again after a job stop (with our title).
+void set_restore_sequence(const std::string& base, const std::string& resume) {
     g_restore_base = base;
+    g_resume_base = resume;
     std::string seq = base + (g_title_pushed ? kTitlePop : "");
     size_t n = std::min(seq.size(), sizeof g_restore_seq);
     g_restore_len.store(0);
     std::memcpy(g_restore_seq, seq.data(), n);
     g_restore_len.store(n);
     guardian_set_restore_sequence(seq.data(), n);
+    std::string again = resume + (g_title_pushed ? kTitlePush + g_title_seq : "");
+    size_t r = std::min(again.size(), sizeof g_resume_seq);
+    g_resume_len.store(0);
+    std::memcpy(g_resume_seq, again.data(), r);
+    g_resume_len.store(r);
 }
 
 void set_restored(bool restored) {
@@ -97,6 +112,47 @@ void on_signal(int sig) {
     raise(sig);  // the handler was reset to the default action: the signal takes its course
 }
 
+void on_stop(int sig);
+
+void install_stop_handler() {
+    struct sigaction sa {};
+    sa.sa_handler = on_stop;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &sa, nullptr);
+}
+
+// A job stop (SIGTSTP): the terminal goes back to the modes it had before the program started
+// (not those of the moment, which are the program's raw ones) and leaves the full screen; then
+// the whole job stops, the guardian with it, so that the shell sees it stopped. On fg the
+// program's modes and screen come back, and the presenter paints the screen anew.
+void on_stop(int) {
+    int saved_errno = errno;
+    bool ours = !g_restored.load();
+    termios program_modes{};
+    bool have_modes = ours && g_have_termios && tcgetattr(STDIN_FILENO, &program_modes) == 0;
+    if (ours) {
+        write_all(STDOUT_FILENO, g_restore_seq, g_restore_len.load());
+        if (g_have_termios) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_termios);
+    }
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGTSTP, &dfl, nullptr);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+    kill(0, SIGTSTP);  // the job stops here, until SIGCONT
+    install_stop_handler();
+    if (ours && !g_restored.load()) {
+        if (have_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &program_modes);
+        write_all(STDOUT_FILENO, g_resume_seq, g_resume_len.load());
+        g_redraw.store(true);
+    }
+    errno = saved_errno;
+}
+
 void install_signal_handlers() {
     struct sigaction sa {};
     sa.sa_handler = on_signal;
@@ -105,6 +161,7 @@ void install_signal_handlers() {
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
         sigaction(sig, &sa, nullptr);
     }
+    install_stop_handler();
     std::signal(SIGWINCH, SIG_IGN);  // the presenter asks for the size itself
     std::signal(SIGPIPE, SIG_IGN);
 }
@@ -205,7 +262,7 @@ Terminal::Terminal(HostMachine& machine) : machine_(machine) {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     // Output processing stays on, so that plain lines end with CR LF.
-    set_restore_sequence(std::string(kModifyOtherKeysOff));
+    set_restore_sequence(kModifyOtherKeysOff, kModifyOtherKeysOn);
     set_restored(false);
     install_signal_handlers();
     static bool atexit_done = false;
@@ -406,9 +463,10 @@ void Terminal::set_title(const std::string& title) {
     if (!g_title_pushed) {
         seq = kTitlePush;
         g_title_pushed = true;
-        set_restore_sequence(g_restore_base);
     }
-    seq += title_start_ + title + title_end_;
+    g_title_seq = title_start_ + title + title_end_;
+    set_restore_sequence(g_restore_base, g_resume_base);  // a job stop's end shows this title again
+    seq += g_title_seq;
     write_all(STDOUT_FILENO, seq.data(), seq.size());
 }
 
@@ -465,15 +523,15 @@ bool Terminal::start_curses() {
     scrollok(stdscr, FALSE);
     idlok(stdscr, FALSE);
     init_colours();
-    // A signal now has to leave the terminal's own screen too.
-    std::string seq;
-    for (const char* cap : {"rmcup", "sgr0", "cnorm"}) {
+    // A signal now has to leave the terminal's own screen too (and a job stop's end to enter it).
+    auto capability = [](const char* cap) {
         const char* s = tigetstr(const_cast<char*>(cap));
-        if (s != nullptr && s != reinterpret_cast<char*>(-1)) seq += s;
-    }
+        return s != nullptr && s != reinterpret_cast<char*>(-1) ? std::string(s) : std::string();
+    };
+    std::string seq = capability("rmcup") + capability("sgr0") + capability("cnorm");
     seq += kCursorShapeDefault;
     seq += kModifyOtherKeysOff;
-    set_restore_sequence(seq);
+    set_restore_sequence(seq, capability("smcup") + kModifyOtherKeysOn);
     curses_on_ = true;
     shown_.assign(size_t(rows_) * 160, 0);
     shown_cursor_valid_ = false;
@@ -550,11 +608,12 @@ void Terminal::presenter_loop() {
             resizeterm(height, width);
             resized = true;
         }
+        bool continued = g_redraw.exchange(false);  // after a job stop: the terminal's screen is blank
         if (!size_problem(term_width_, term_height_).empty()) {
-            if (!too_small_shown_ || resized) show_too_small(term_width_, term_height_);
+            if (!too_small_shown_ || resized || continued) show_too_small(term_width_, term_height_);
             continue;
         }
-        if (too_small_shown_ || resized) {
+        if (too_small_shown_ || resized || continued) {
             // The terminal may have dropped or moved what it showed: paint everything again.
             too_small_shown_ = false;
             erase();
@@ -567,7 +626,7 @@ void Terminal::presenter_loop() {
     if (curses_on_) {
         endwin();
         write_all(STDOUT_FILENO, kCursorShapeDefault, sizeof kCursorShapeDefault - 1);
-        set_restore_sequence(std::string(kModifyOtherKeysOff));  // the terminal's own screen is back
+        set_restore_sequence(kModifyOtherKeysOff, kModifyOtherKeysOn);  // the terminal's own screen is back
         curses_on_ = false;
     }
 }

@@ -32,7 +32,9 @@
 //
 // Every way out restores the terminal: the machine's exit hooks, and handlers for SIGTERM,
 // SIGHUP, SIGINT, SIGQUIT and the crash signals that put back its modes before the signal
-// takes its course.
+// takes its course. A job stop (SIGTSTP) puts back the modes the terminal had before the
+// program started and leaves the full screen, then stops the whole job; on fg the program's
+// modes come back and the screen is painted anew.
 //
 // A terminal on standard input and output that cannot show the screen (a type the terminal
 // database does not know, one without cursor addressing) ends the program with one line on

@@ -51,7 +51,10 @@ public:
     const char* env_get(const char* name) override;
     void sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) override;
     uint8_t printer_status() override { return printer_state; }
-    void printer_byte(uint8_t c) override { printed.push_back(char(c)); }
+    uint8_t printer_byte(uint8_t c) override {
+        printed.push_back(char(c));
+        return printer_status();
+    }
 
     // Moves the clock as an idle does; keys whose time has come enter the keyboard buffer.
     void advance(uint64_t ns);

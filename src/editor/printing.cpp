@@ -14,6 +14,8 @@ namespace {
 constexpr int16_t PRINTING_COLUMN = 58;
 constexpr int16_t WINDOW_ROW = 10;
 constexpr int16_t WINDOW_COL = 10;
+// The status bits after a byte that say it was not taken: time-out, I/O error.
+constexpr uint8_t NOT_TAKEN = 0x01 | 0x08;
 
 // Row 1 of the print window for fault kinds 1 to 5.
 const char* const FAULT_TEXTS[5] = {
@@ -31,12 +33,14 @@ uint8_t printer_status() {
     return r.ah;
 }
 
-void printer_put(uint8_t c) {
+// Prints a byte; the status after it.
+uint8_t printer_put(uint8_t c) {
     pc::Regs r{};
     r.ah = 0x00;
     r.al = c;
     r.dx = 0;
     pc::int86(0x17, r);
+    return r.ah;
 }
 
 // One key by a blocking console read; an extended key's second byte is read with it, so that
@@ -112,8 +116,12 @@ int16_t print_line() {
         else if (!(s & 0x10)) fault = PRINT_OFF_LINE;
         else if (s & 0x20) fault = PRINT_OUT_OF_PAPER;
         else if (s == PRINTER_READY) {
-            printer_put(*p++);
-            continue;
+            // A byte the printer says it did not take (time-out or I/O error after it) goes
+            // again, once the next reading's fault prompt has been answered.
+            if ((printer_put(*p) & NOT_TAKEN) == 0) {
+                ++p;
+                continue;
+            }
         }
         if (fault != 0 && printer_error_prompt(fault) == -1) return fault;
         if (poll_key() == KEY_ESC && printer_error_prompt(PRINT_USER_ABORT) == -1) return PRINT_USER_ABORT;

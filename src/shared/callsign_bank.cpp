@@ -9,9 +9,9 @@ CallsignBank callsign_bank;
 uint8_t bank_byte(int32_t i) { return *pc::linear_ptr(pc::far_linear(callsign_bank.bank_block) + uint32_t(i)); }
 
 namespace {
-// Without the file, the bank's memory goes back; a conventional editor block grows into it.
+// Without call signs, the bank's memory goes back; a conventional editor block grows into it.
 void give_bank_memory_back() {
-    pc::con_printf("Can't find 'rufzfile.dta'\nReal Rufz mode disabled\n");
+    pc::con_printf("Real Rufz mode disabled\n");
     settings.callsign_bank_ready = 0;
     free_block(callsign_bank.bank_block);
     if (!line_store.store_in_conventional) return;
@@ -31,6 +31,7 @@ void give_bank_memory_back() {
 void load_callsign_bank() {
     pc::File* f = pc::file_open("rufzfile.dta", "r");
     if (!f) {
+        pc::con_printf("Can't find 'rufzfile.dta'\n");
         give_bank_memory_back();
         return;
     }
@@ -47,7 +48,18 @@ void load_callsign_bank() {
         if (c == '\n') ++lines;
     }
     callsign_bank.bank_size = stored < callsign_bank.bank_limit ? stored : callsign_bank.bank_limit - 1;
-    pc::con_printf("%ld Callsign read\n", long(lines));
-    pc::con_printf("Real Rufz mode enabled\n");
     pc::file_close(f);
+    pc::con_printf("%ld Callsign read\n", long(lines));
+    // A call sign has a letter or a figure: a bank of empty or blank lines would only send
+    // silent tests.
+    bool any_callsign = false;
+    for (int32_t i = 0; i < callsign_bank.bank_size && !any_callsign; ++i) {
+        uint8_t c = bank_byte(i);
+        any_callsign = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    }
+    if (!any_callsign) {
+        give_bank_memory_back();
+        return;
+    }
+    pc::con_printf("Real Rufz mode enabled\n");
 }

@@ -1,5 +1,6 @@
 #include "src/training/text_out.h"
 
+#include <array>
 #include <cstdio>
 
 #include "src/morse/morse_table.h"
@@ -20,19 +21,29 @@ bool sendable(uint8_t c) {
     return c == '?' || c == '/' || c == ',' || c == '.' || c == '=';
 }
 
-// A fill stops reading once it has read this many characters, or has jumped this many times
-// to a place that gave no word: a file of little but separators ends the run instead of
-// holding the trainer. Ordinary files never come near either bound.
+// A fill, and the first look at the file, stop reading once they have read this many
+// characters; a fill stops as well when it has jumped this many times to a place that gave no
+// word: a file of little but separators ends the run instead of holding the trainer. Ordinary
+// files never come near either bound.
 constexpr int32_t READ_LIMIT = 1 << 22;
 constexpr int32_t FRUITLESS_LIMIT = 1 << 16;
 // After this many fruitless jumps in a row, every place a jump can land on is tried once.
 constexpr int32_t FRUITLESS_BEFORE_CHECK = 64;
+// The walk back to a word's start goes no further than a test's text is long: a word longer
+// than that cannot be sent whole, and the walk never reads more of it.
+constexpr int32_t WALK_LIMIT = SENT_TEXT_SIZE;
+// The places random_seek chooses from: b from 0 to 99, c from 1 to 100.
+constexpr int LANDINGS = 100 * 100;
+
+// What the jumps of one fill have found at each place they can land on.
+enum class Landing : uint8_t { unknown, word, separators };
 
 struct FillBounds {
-    bool active = false;  // only a fill is bounded; the first look at the file reads it all
+    bool active = false;  // a fill or the first look is under way
     bool checked = false;
     int32_t reads = 0;
     bool exhausted = false;  // a bound was reached: reads give the end from here on
+    std::array<Landing, LANDINGS> landings{};
 };
 FillBounds bounds;
 
@@ -50,38 +61,107 @@ int read_char() {
     return c;
 }
 
-int seek(long offset, int whence) {
+int seek(int64_t offset, int whence) {
     if (pc::file_seek(text_out.text_out_stream, offset, whence) != 0) return -1;
     text_out.at_end = 0;
     return 0;
 }
 
 // The file's length in bytes, or -1; the reading position and the end indicator stay.
-int32_t file_length() {
+int64_t file_length() {
     pc::File* f = text_out.text_out_stream;
-    long pos = pc::file_tell(f);
+    int64_t pos = pc::file_tell(f);
     if (pos < 0) return -1;
-    int32_t length = -1;
-    if (pc::file_seek(f, 0, SEEK_END) == 0) length = int32_t(pc::file_tell(f));
+    int64_t length = -1;
+    if (pc::file_seek(f, 0, SEEK_END) == 0) length = pc::file_tell(f);
     pc::file_seek(f, pos, SEEK_SET);
     return length < 0 ? -1 : length;
 }
 
-// Whether some place that random_seek can choose leads word_seek to a word (or to the end,
-// which ends the fill). Reads and seeks only: the random generator is not drawn.
-bool some_jump_finds_a_word(int32_t length) {
-    int32_t n = length / 100;
-    for (int32_t b = 0; b <= 99; ++b) {
-        for (int32_t c = 1; c <= 100; ++c) {
-            if (seek(n * b + n / c, SEEK_SET) != 0) continue;
-            int first = read_char();
-            if (first < 0 || sendable(uint8_t(first))) return true;
-            int second = read_char();
-            if (second < 0 || sendable(uint8_t(second))) return true;
-            if (n == 0) return false;  // every place is the start
+// Where random_seek lands for the draws b and c: n × b + n / c with n the hundredth of the
+// length. A file under 100 bytes has n = 0, which would put every place at its start (and
+// a file that begins with two separators would give no word at all): there the place is the
+// b-th hundredth of the file.
+int64_t landing_position(int64_t length, int32_t b, int32_t c) {
+    int64_t n = length / 100;
+    if (n == 0) return length * b / 100;
+    return n * b + n / c;
+}
+
+// The draws of random_seek: the landing's index, and its place.
+int draw_landing(int64_t length, int64_t& position) {
+    int32_t b = random_in_range(0, 99);
+    int32_t c = random_in_range(1, 100);
+    position = landing_position(length, b, c);
+    return b * 100 + (c - 1);
+}
+
+void seek_or_start(int64_t position) {
+    if (seek(position, SEEK_SET) != 0) seek(0, SEEK_SET);
+}
+
+// From just after a sendable character back to the start of its word (just after a separator),
+// or to the start of the file.
+void walk_back() {
+    for (int32_t steps = 0; steps < WALK_LIMIT; ++steps) {
+        if (seek(-2, SEEK_CUR) != 0) {  // the word starts the file
+            seek(0, SEEK_SET);
+            return;
+        }
+        if (!sendable(uint8_t(read_char()))) return;  // just after a separator
+    }
+}
+
+// From position to the start of the word there: just after a separator, or the start of the
+// file (word_seek's second half).
+void word_start_from(int64_t position) {
+    seek_or_start(position);
+    int c = read_char();
+    if (c >= 0 && sendable(uint8_t(c))) walk_back();
+}
+
+// Whether word_seek from position leads to a word or to the end of the file (which ends the
+// fill) rather than to separators: the character there, or else the one after it. Reads and
+// seeks only: the random generator is not drawn.
+bool lands_on_a_word(int64_t position) {
+    seek_or_start(position);
+    int first = read_char();
+    if (first < 0 || sendable(uint8_t(first))) return true;
+    int second = read_char();
+    return second < 0 || sendable(uint8_t(second));
+}
+
+Landing& landing(int index, int64_t position) {
+    Landing& l = bounds.landings[size_t(index)];
+    if (l == Landing::unknown) l = lands_on_a_word(position) ? Landing::word : Landing::separators;
+    return l;
+}
+
+// Whether some place that random_seek can choose leads to a word (or to the end).
+bool some_jump_finds_a_word(int64_t length) {
+    for (int32_t b = 0; b <= 99; ++b)
+        for (int32_t c = 1; c <= 100; ++c)
+            if (landing(b * 100 + (c - 1), landing_position(length, b, c)) == Landing::word) return true;
+    return false;
+}
+
+// The jumps of Scranble: word_seek, again and again while it lands on separators only (a jump
+// gives no word there; a place found so once is not read again). False when the fill is to
+// end: no place leads to a word, or too many jumps gave none.
+bool jump_to_a_word(int64_t length, int32_t& fruitless) {
+    for (int32_t in_a_row = 0;;) {
+        int64_t position = 0;
+        int index = draw_landing(length, position);
+        if (landing(index, position) == Landing::word) {
+            word_start_from(position);
+            return true;
+        }
+        if (++fruitless >= FRUITLESS_LIMIT) return false;
+        if (++in_a_row >= FRUITLESS_BEFORE_CHECK && !bounds.checked) {
+            bounds.checked = true;
+            if (!some_jump_finds_a_word(length)) return false;
         }
     }
-    return false;
 }
 
 // The fillers' common loop; scrambled jumps to another word after every separator.
@@ -91,13 +171,11 @@ void fill(bool scrambled) {
     int32_t total = 0;
     bounds = FillBounds{};
     bounds.active = true;
-    int32_t length = scrambled ? file_length() : 0;
-    if (text_out.at_end || length == -1) {
+    int64_t length = scrambled ? file_length() : 0;
+    int32_t fruitless = 0;
+    if (text_out.at_end || length == -1 || (scrambled && !jump_to_a_word(length, fruitless))) {
         a = 1;  // the text will be empty
     } else {
-        if (scrambled) word_seek(length);
-        bool jumped = scrambled;
-        int32_t fruitless = 0, in_a_row = 0;
         while (total < text_out.text_budget) {
             if (text_out.at_end) {
                 if (a == 0 || bounds.exhausted) {
@@ -107,37 +185,20 @@ void fill(bool scrambled) {
                 if (seek(0, SEEK_SET) != 0) break;  // round again from the start
             }
             auto c = uint8_t(read_char());
-            bool after_jump = jumped;
-            jumped = false;
             if (text_out.at_end && bounds.exhausted) continue;
             if (sendable(c)) {
                 text[a++] = char(c);
                 total += morse_units(c) + settings.char_space;
-                in_a_row = 0;
             } else {
                 // Runs of separators give one space, and the text never starts with one.
                 if (a > 0 && text[a - 1] != ' ') {
                     total += settings.word_space - settings.char_space;
                     text[a++] = ' ';
                 }
-                if (scrambled) {
-                    // A jump that lands on separators only gives no word.
-                    if (after_jump && !text_out.at_end) {
-                        ++fruitless;
-                        ++in_a_row;
-                    }
-                    bool hopeless = fruitless >= FRUITLESS_LIMIT;
-                    if (in_a_row >= FRUITLESS_BEFORE_CHECK && !bounds.checked) {
-                        bounds.checked = true;
-                        hopeless = hopeless || !some_jump_finds_a_word(length);
-                    }
-                    if (hopeless) {
-                        bounds.exhausted = true;
-                        text_out.at_end = -1;
-                        continue;
-                    }
-                    word_seek(length);
-                    jumped = true;
+                if (scrambled && !jump_to_a_word(length, fruitless)) {
+                    bounds.exhausted = true;
+                    text_out.at_end = -1;
+                    continue;
                 }
             }
             if (a > SENT_TEXT_SIZE) break;
@@ -154,13 +215,23 @@ void fill(bool scrambled) {
 }  // namespace
 
 int16_t text_is_usable() {
+    // The first look is bounded as a fill is: a file whose first four million characters hold
+    // nothing to send counts as holding nothing.
+    bounds = FillBounds{};
+    bounds.active = true;
+    bool usable = false;
     for (;;) {
         int c = read_char();
         if (text_out.at_end) break;
         if (sendable(uint8_t(c))) {
-            seek(0, SEEK_SET);
-            return 0;
+            usable = true;
+            break;
         }
+    }
+    bounds = FillBounds{};
+    if (usable) {
+        seek(0, SEEK_SET);
+        return 0;
     }
     window_show(main_screen.bad_text_window, 3, 5);
     drain_keys();
@@ -175,7 +246,7 @@ void text_out_fill() {
     switch (settings.text_out_order) {
     case ORDER_NORMAL: fill_in_order(); break;
     case ORDER_RANDOM: {
-        int32_t length = file_length();
+        int64_t length = file_length();
         if (length != -1) random_seek(length);
         fill_in_order();
         break;
@@ -189,22 +260,16 @@ void fill_in_order() { fill(false); }
 
 void fill_scrambled() { fill(true); }
 
-void random_seek(int32_t length) {
-    int32_t n = length / 100;
-    int32_t b = random_in_range(0, 99);
-    int32_t c = random_in_range(1, 100);
-    if (seek(n * b + n / c, SEEK_SET) != 0) seek(0, SEEK_SET);
+void random_seek(int64_t length) {
+    int64_t position = 0;
+    draw_landing(length, position);
+    seek_or_start(position);
 }
 
-void word_seek(int32_t length) {
-    random_seek(length);
-    for (;;) {
-        if (!sendable(uint8_t(read_char()))) return;  // just after a separator
-        if (seek(-2, SEEK_CUR) != 0) {                // the word starts the file
-            seek(0, SEEK_SET);
-            return;
-        }
-    }
+void word_seek(int64_t length) {
+    int64_t position = 0;
+    draw_landing(length, position);
+    word_start_from(position);
 }
 
 int16_t text_out_at_end() { return text_out.text_out_stream && text_out.at_end ? -1 : 0; }

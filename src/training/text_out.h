@@ -20,8 +20,8 @@ void text_out_fill();
 void fill_in_order();
 void fill_scrambled();
 // To a random place of a file of length bytes; word_seek then back to the start of a word.
-void random_seek(int32_t length);
-void word_seek(int32_t length);
+void random_seek(int64_t length);
+void word_seek(int64_t length);
 // -1 while a Text Out file is open and its end-of-file indicator is set.
 int16_t text_out_at_end();
 // A fresh start: a file left open is closed.

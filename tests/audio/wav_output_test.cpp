@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <mutex>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +22,7 @@
 #include "pc/audio/keying_edges.h"
 #include "pc/audio/speaker_source.h"
 #include "pc/audio/wav_file.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 std::string temp_path(const char* name) {
@@ -53,6 +59,50 @@ TEST(WavFile, HeaderCountsTheDataWhileTheFileGrows) {
     }
     wav.close();
     EXPECT_EQ(pc::audio::read_wav_channel(path.c_str(), 1).size(), 3000u);
+    std::filesystem::remove(path);
+}
+
+// A file size limit that the file reaches (its signal ignored, as the trainer has it): the
+// write that fails ends the file, whose header counts what was written before it; nothing is
+// written after it; the output tells it once, and the program's sound goes on unwritten.
+TEST(WavFile, AFailedWriteEndsTheFileAndIsToldOnce) {
+    std::string path = temp_path("morz-wav-limit");
+    {
+        FileSizeLimit limit(10000);
+        pc::audio::WavFile wav;
+        ASSERT_TRUE(wav.open(path));
+        std::vector<int16_t> samples(2 * 1000, 1234);
+        EXPECT_TRUE(wav.append(samples.data(), samples.size()));
+        EXPECT_TRUE(wav.append(samples.data(), samples.size()));
+        EXPECT_FALSE(wav.append(samples.data(), samples.size()));  // 12044 bytes do not fit
+        EXPECT_EQ(wav.error(), EFBIG);
+        EXPECT_EQ(bytes_of(path).size(), 44u + 8000u);  // what the failed write left is cut off
+        EXPECT_FALSE(wav.append(samples.data(), 2));
+        wav.close();
+        EXPECT_EQ(bytes_of(path).size(), 44u + 8000u);
+        EXPECT_EQ(le32(bytes_of(path), 40), 8000u);
+        EXPECT_EQ(pc::audio::read_wav_channel(path.c_str(), 1).size(), 2000u);
+
+        std::atomic<uint64_t> now{0};
+        auto clock = [&] { return now.load(); };
+        std::vector<std::string> printed;
+        std::mutex printed_mutex;
+        auto out = pc::audio::open_audio_output(("wav:" + path).c_str(), {clock, clock}, [&](const std::string& s) {
+            std::lock_guard<std::mutex> lock(printed_mutex);
+            printed.push_back(s);
+        });
+        ASSERT_EQ(out->describe(), "wav:" + path);
+        now = 1'000'000'000;  // a second: far more than the limit holds
+        for (int i = 0; i < 100 && bytes_of(path).size() < 9000; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        now = 2'000'000'000;
+        out.reset();
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(printed[0].rfind("The sound could not be written to " + path + " (File too large): the file ends at 0.", 0), 0u)
+            << printed[0];
+        EXPECT_EQ(bytes_of(path).size(), 44u);
+    }
     std::filesystem::remove(path);
 }
 
@@ -106,6 +156,13 @@ TEST(AudioOutput, ChoicesOfMorzAudio) {
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_NE(printed[0].find("runs silent"), std::string::npos);
     printed.clear();
+    // A file that is created but takes no byte is no output either.
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_EQ(pc::audio::open_audio_output("wav:/dev/full", {clock, clock}, print)->describe(), "none");
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(printed[0], "Cannot write the sound to /dev/full: the program runs silent.");
+        printed.clear();
+    }
     // A value the start refuses (one rule for every MORZ_ variable) is never opened.
     for (const char* refused : {"loud", "wav:", ""}) {
         EXPECT_FALSE(pc::audio::audio_setting_valid(refused)) << refused;

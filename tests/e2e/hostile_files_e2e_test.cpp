@@ -187,10 +187,13 @@ const Case CASES[] = {
          EXPECT_EQ(names_in(d), "DOC.TXT ");
      }},
     {"Scranble order on a file of no reachable word", [](const std::string& d) {
-         write(d + "/CQ.TXT", "\r\n\r\nCQ CQ DE TEST\r\n");
+         // 1001 bytes: every jump (to bytes 10b + 0, 1, 2, 3, 5, 10) lands in a run of blanks.
+         std::string s;
+         for (int i = 0; i < 100; ++i) s += "       AB ";
+         write(d + "/AB.TXT", s + " ");
          return std::string();
      }, "", {}, "F1 Up Right Right Enter Enter", {"S200"}, [](const std::string& d) {
-         EXPECT_EQ(names_in(d), "CQ.TXT ");
+         EXPECT_EQ(names_in(d), "AB.TXT ");
      }},
 };
 

@@ -12,6 +12,7 @@
 #include "src/editor/editor_view.h"
 #include "src/screen/keyboard.h"
 #include "src/startup/program_state.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -26,26 +27,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-};
-
-// Writes past `bytes` fail while it lives, as on a full disk (the signal for it is ignored).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit small = old_;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*old_handler_)(int) = nullptr;
 };
 
 std::string bytes(std::initializer_list<int> list) {

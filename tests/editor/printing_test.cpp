@@ -39,12 +39,14 @@ namespace {
 class PrinterMachine : public pc::TestMachine {
 public:
     std::function<uint8_t()> status;
+    std::function<uint8_t(uint8_t)> byte;  // prints a byte and gives the status function 00h returns
     struct Wait {
         std::string row1, row2, status_field;
     };
     std::vector<Wait> waits;
 
     uint8_t printer_status() override { return status ? status() : printer_state; }
+    uint8_t printer_byte(uint8_t c) override { return byte ? byte(c) : TestMachine::printer_byte(c); }
     void wait_for_key() override {
         waits.push_back({text(11, 11, 17), text(12, 11, 17), text(rows() - 1, 58, 20)});
         TestMachine::wait_for_key();
@@ -283,6 +285,50 @@ TEST_F(Printing, AbortingStopsInTheMiddleOfALineWithoutCompletion) {
     EXPECT_EQ(status_field(), std::string(20, ' '));
     EXPECT_EQ(m.video().attr_at(m.rows() - 1, 60), 7);
     EXPECT_EQ(m.keys_pending(), 0u);
+}
+
+// A byte the printer did not take is a fault, as the status after it says, even when it is
+// the run's last: never "Print completed.". The host printer on a file that takes no byte
+// (N goes on and the byte fails again, Y aborts); and a printer that loses the last line end
+// once (N sends it again and the run completes, every byte printed once).
+TEST_F(Printing, AByteNotTakenIsAnIoErrorAndIsSentAgain) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    copy_line(0, "CQ", "");
+    editor.last_line = 0;
+    cursor_on(0);
+    {
+        pc::HostPrinter full("file:/dev/full", nullptr);
+        m.status = [&] { return full.status(); };
+        m.byte = [&](uint8_t c) { return full.put(c); };
+        answers({bios_keys::CAPITAL_N, bios_keys::CAPITAL_Y});
+        print_all();
+        ASSERT_EQ(m.waits.size(), 2u);
+        for (const auto& w : m.waits) EXPECT_EQ(w.row1, "Printer I/O Error");
+        EXPECT_EQ(status_field(), std::string(20, ' '));
+    }
+    m.waits.clear();
+    bool lost = false, told = false;
+    m.byte = [&](uint8_t c) {
+        if (c == '\n' && !lost) {
+            lost = true;
+            return uint8_t(0x88);  // not taken: I/O error
+        }
+        m.printed += char(c);
+        return PRINTER_READY;
+    };
+    m.status = [&] {
+        if (lost && !told) {
+            told = true;
+            return uint8_t(0x88);
+        }
+        return PRINTER_READY;
+    };
+    answers({bios_keys::CAPITAL_N, bios_keys::CAPITAL_A});
+    print_all();
+    EXPECT_EQ(m.printed, "  CQ" + std::string(36, ' ') + "|\r\n");
+    ASSERT_EQ(m.waits.size(), 2u);
+    EXPECT_EQ(m.waits[0].row1, "Printer I/O Error");
+    EXPECT_EQ(m.waits[1].row1, COMPLETED);
 }
 
 // An extended key answers "go on"; its second byte does not answer the next prompt.

@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "pc/pc.h"
 #include "pc/test/test_machine.h"
 
@@ -64,6 +68,34 @@ TEST(DosFiles, RenameReplacesAndFindListsByPattern) {
     EXPECT_EQ(pc::find_first("?????.d*", fd), 0);
     EXPECT_STREQ(fd.name, "other.dta");
     pc::find_close(fd);
+}
+
+// Wildcards as DOS has them, and a pattern of many stars against a long name, which a matcher
+// that tries every split of the name for every star would take years to answer.
+TEST(DosFiles, WildcardsMatchAndManyStarsAnswerAtOnce) {
+    pc::TestMachine m;
+    pc::install(&m);
+    const std::string long_name(200, 'a');
+    for (const std::string& name : {std::string("README"), std::string("a.b.txt"), long_name})
+        m.write_file(name, "");
+    struct Case {
+        std::string pattern;
+        std::vector<std::string> names;  // sorted
+    };
+    const Case cases[] = {
+        {"readme.*", {"README"}},          {"READ?E.?", {"README"}},   {"*.TXT", {"a.b.txt"}},
+        {"a.*.t?t", {"a.b.txt"}},          {"?", {}},                  {"README?", {}},
+        {"*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b", {}},
+        {"*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a", {long_name}},
+    };
+    for (const Case& c : cases) {
+        pc::FindData fd{};
+        std::vector<std::string> names;
+        for (int r = pc::find_first(c.pattern.c_str(), fd, 0); r == 0; r = pc::find_next(fd)) names.push_back(fd.name);
+        pc::find_close(fd);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.names) << c.pattern;
+    }
 }
 
 // Only regular files open: a FIFO (which would wait for a writer for ever), a device reached

@@ -21,6 +21,7 @@ struct BankCase {
     std::string file;
     std::string bank;
     int count;
+    bool enabled = true;  // false: no call sign (no line with a letter or figure)
 };
 
 class BankLoad : public testing::TestWithParam<BankCase> {};
@@ -30,17 +31,24 @@ TEST_P(BankLoad, StoresTextAndCountsLines) {
     pc::TestMachine m;
     m.write_file("rufzfile.dta", c.file);
     ASSERT_EQ(run_trainer(m, {}), 0);
-    EXPECT_EQ(bank_text(), c.bank);
     EXPECT_TRUE(printed(m, std::to_string(c.count) + " Callsign read")) << m.console;
-    EXPECT_TRUE(printed(m, "Real Rufz mode enabled"));
-    EXPECT_EQ(settings.callsign_bank_ready, -1);
+    EXPECT_TRUE(printed(m, c.enabled ? "Real Rufz mode enabled" : "Real Rufz mode disabled")) << m.console;
+    EXPECT_EQ(m.console.find(c.enabled ? "disabled" : "enabled"), std::string::npos) << m.console;
+    EXPECT_EQ(m.console.find("Can't find 'rufzfile.dta'"), std::string::npos);
+    EXPECT_EQ(settings.callsign_bank_ready, c.enabled ? -1 : 0);
+    if (c.enabled) {
+        EXPECT_EQ(bank_text(), c.bank);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BankLoad,
     testing::Values(BankCase{"ThreeCrLfLines", "ab1cde\r\nfg2hij\r\nkl3mno\r\n", "AB1CDE\nFG2HIJ\nKL3MNO\n", 3},
                     BankCase{"LastLineWithoutEnd", "dl1abc\nw1aw", "DL1ABC\nW1AW", 1},
-                    BankCase{"Empty", "", "", 0},
+                    BankCase{"Empty", "", "", 0, false},
+                    BankCase{"OneLineEnd", "\n", "", 1, false},
+                    BankCase{"OneLetterWithoutEnd", "k", "K", 0},
+                    BankCase{"BlankLinesOnly", " \r\n\t\r\n\r\r\n", "", 3, false},
                     BankCase{"CtrlZEndsTheFile", "dl1abc\r\n\x1Aw1aw\r\n", "DL1ABC\n", 1},
                     BankCase{"LoneCarriageReturnStays", "a\rb\r\n", "A\rB\n", 1},
                     BankCase{"OtherBytesUnchanged", std::string("\xE4x\0y\n", 5), std::string("\xE4X\0Y\n", 5), 1}),

@@ -95,3 +95,27 @@ TEST(HostStartLines, WavPathShowsControlBytesAsEscapes) {
     EXPECT_NE(out.find("Cannot write the sound to /nonexistent/\\x1B[2J\\x1B]0;X\\x07x.wav"), std::string::npos) << out;
     EXPECT_EQ(out.find('\033'), std::string::npos);
 }
+
+// A sound file that takes no byte is said among the start-up lines, as one that cannot be
+// created; one that stops taking bytes later (a file size limit, its signal ignored) is said
+// once on standard error when the program ends.
+TEST(HostStartLines, SoundFileThatCannotBeWrittenIsSaidOnce) {
+    if (access(MORZ_BINARY, X_OK) != 0) GTEST_SKIP() << "skipped: the trainer is not built at " << MORZ_BINARY;
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "skipped: no /dev/full";
+    auto lines = text_lines(shell_output(std::string("MORZ_AUDIO=wav:/dev/full ") + MORZ_BINARY + " -? 2>&1"));
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[4], "Cannot write the sound to /dev/full: the program runs silent.");
+    EXPECT_EQ(lines[5], "");
+
+    char tmpl[] = "/tmp/morz-wav-limit-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string wav = std::string(tmpl) + "/x.wav";
+    std::string err = shell_output("sh -c \"trap '' XFSZ; ulimit -f 1; MORZ_AUDIO=wav:" + wav + " " + MORZ_BINARY +
+                                   " -? 2>&1 >/dev/null\"");
+    std::string said = "morz: The sound could not be written to " + wav + " (File too large): the file ends at 0.0 s.\n";
+    EXPECT_EQ(err, said);
+    std::string out = shell_output("sh -c \"trap '' XFSZ; ulimit -f 1; MORZ_AUDIO=wav:" + wav + " " + MORZ_BINARY +
+                                   " -? 2>/dev/null\"");
+    EXPECT_EQ(out.find("could not be written"), std::string::npos);
+    std::system((std::string("rm -rf ") + tmpl).c_str());
+}

@@ -32,6 +32,7 @@ pc::MachineConfig memory(pc::XmsMode xms, uint32_t free = pc::kDefaultConvention
     return c;
 }
 
+const char* const kCalls = "dl1abc\r\nw1aw\r\nja1xyz\r\n";
 const std::string kBankMissing[] = {"Can't find 'rufzfile.dta'", "Real Rufz mode disabled"};
 // The test machine has no sound board: the seven probes find nothing.
 const std::string kNoBoard[] = {"", "Can't find Sound board."};
@@ -51,7 +52,7 @@ TEST(StartUp, BannerComesFirstAndNormalEndIsZero) {
 struct PlanCase {
     const char* name;
     pc::MachineConfig config;
-    bool bank_file;
+    const char* bank_file;  // nullptr: none
     std::vector<std::string> lines;
     int16_t document_lines;
     int16_t store_in_conventional;
@@ -62,7 +63,7 @@ class MemoryPlan : public testing::TestWithParam<PlanCase> {};
 TEST_P(MemoryPlan, ReportsAndSizes) {
     const PlanCase& c = GetParam();
     pc::TestMachine m(c.config);
-    if (c.bank_file) m.write_file("RUFZFILE.DTA", "dl1abc\r\nw1aw\r\nja1xyz\r\n");
+    if (c.bank_file) m.write_file("RUFZFILE.DTA", c.bank_file);
     EXPECT_EQ(run_trainer(m, {}), 0);
     EXPECT_EQ(report_lines(m.console), c.lines);
     EXPECT_EQ(line_store.document_lines, c.document_lines);
@@ -72,31 +73,37 @@ TEST_P(MemoryPlan, ReportsAndSizes) {
 INSTANTIATE_TEST_SUITE_P(
     Plans, MemoryPlan,
     testing::Values(
-        PlanCase{"XmsGranted", memory(pc::XmsMode::on), true,
+        PlanCase{"XmsGranted", memory(pc::XmsMode::on), kCalls,
                  {"XMS Ver 3.00 found.", "1024K byte allocated for the editor.", "200Kbytes allocated for Callsign Bank",
                   "Timer Count=N", "System timer mode=3", "Reading Rufz data QRX.", "3 Callsign read",
                   "Real Rufz mode enabled", kNoBoard[0], kNoBoard[1]},
                  13100, 0},
-        PlanCase{"XmsGrantedBankMissing", memory(pc::XmsMode::on), false,
+        PlanCase{"XmsGrantedBankMissing", memory(pc::XmsMode::on), nullptr,
                  {"XMS Ver 3.00 found.", "1024K byte allocated for the editor.", "200Kbytes allocated for Callsign Bank",
                   "Timer Count=N", "System timer mode=3", kBankMissing[0], kBankMissing[1], kNoBoard[0], kNoBoard[1]},
                  13100, 0},
-        PlanCase{"NoDriver", memory(pc::XmsMode::off), true,
+        PlanCase{"NoDriver", memory(pc::XmsMode::off), kCalls,
                  {"Can't find XMS driver(HIMEM.SYS).", "120Kbytes conventional memory allocated",
                   "119Kbytes allocated for Callsign Bank", "Timer Count=N", "System timer mode=3",
                   "Reading Rufz data QRX.", "3 Callsign read", "Real Rufz mode enabled", kNoBoard[0], kNoBoard[1]},
                  1534, -1},
-        PlanCase{"NoDriverBankMissingRegrowsEditor", memory(pc::XmsMode::off), false,
+        PlanCase{"NoDriverBankMissingRegrowsEditor", memory(pc::XmsMode::off), nullptr,
                  {"Can't find XMS driver(HIMEM.SYS).", "120Kbytes conventional memory allocated",
                   "119Kbytes allocated for Callsign Bank", "Timer Count=N", "System timer mode=3", kBankMissing[0],
                   kBankMissing[1], "200Kbytes conventional memory reallocated", kNoBoard[0], kNoBoard[1]},
                  2558, -1},
-        PlanCase{"DriverRefuses", memory(pc::XmsMode::refuse), true,
+        PlanCase{"NoDriverBankWithoutCallsignsRegrowsEditor", memory(pc::XmsMode::off), "\r\n",
+                 {"Can't find XMS driver(HIMEM.SYS).", "120Kbytes conventional memory allocated",
+                  "119Kbytes allocated for Callsign Bank", "Timer Count=N", "System timer mode=3",
+                  "Reading Rufz data QRX.", "1 Callsign read", kBankMissing[1],
+                  "200Kbytes conventional memory reallocated", kNoBoard[0], kNoBoard[1]},
+                 2558, -1},
+        PlanCase{"DriverRefuses", memory(pc::XmsMode::refuse), kCalls,
                  {"XMS Ver 3.00 found.", "XMS allocation error", "119Kbytes conventional memory allocated",
                   "119Kbytes allocated for Callsign Bank", "Timer Count=N", "System timer mode=3",
                   "Reading Rufz data QRX.", "3 Callsign read", "Real Rufz mode enabled", kNoBoard[0], kNoBoard[1]},
                  1533, -1},
-        PlanCase{"LittleMemoryLeavesNoBank", memory(pc::XmsMode::off, 100000), true,
+        PlanCase{"LittleMemoryLeavesNoBank", memory(pc::XmsMode::off, 100000), kCalls,
                  {"Can't find XMS driver(HIMEM.SYS).", "97Kbytes conventional memory allocated",
                   "Can't allocate memory for Callsign Bank", "Real Rufz mode disabled", "Timer Count=N",
                   "System timer mode=3", kNoBoard[0], kNoBoard[1], "Line buffer allocation error"},

@@ -3,6 +3,10 @@
 // missing files, the end of the file, and whole series with a user pressing his keys.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -275,6 +279,19 @@ TEST_F(TextOutRun, BadTextFileShowsItsWindowAndRunsNoTest) {
     }
 }
 
+// The first look reads as far as a fill may, four million characters (so a huge file without a
+// letter does not hold the trainer while all of it is read): a letter in reach makes the file
+// usable, one beyond it does not.
+TEST_F(TextOutRun, FirstLookReadsAsFarAsAFill) {
+    const size_t limit = size_t(1) << 22;
+    for (size_t separators : {limit - 1, limit}) {
+        open(std::string(separators, '\n') + "E");
+        user.key_at(user.now_ns() + 1'000'000'000, 'x');
+        EXPECT_EQ(text_is_usable(), separators < limit ? 0 : -1) << separators;
+        text_out_reset();
+    }
+}
+
 TEST_F(TextOutRun, MissingFileStartsNothing) {
     std::string before = test_user::screen_shot(user).chars;
     settings.text_out_active = -1;
@@ -377,15 +394,19 @@ TEST(TextOutProgram, ChosenInTheMenuAndSentToTheEnd) {
     EXPECT_EQ(settings.text_out_active, 0);
 }
 
-// Files from which a fill can gather little or nothing however long it reads: a Scranble jump
-// that only ever lands on separators (every jump of a file under 100 bytes lands on byte 0; a
-// file of 1001 bytes lands on bytes 10b + 0, 1, 2, 3, 5, 10, all in runs of blanks here), and
-// one letter among megabytes of blanks read round and round. Each fill ends, with sendable
-// characters only, and the end of the file is met, which ends the run.
+// A file of 1001 bytes whose Scranble jumps (to bytes 10b + 0, 1, 2, 3, 5, 10) all land in runs
+// of blanks.
+std::string blanks_and_words() {
+    std::string s;
+    for (int i = 0; i < 100; ++i) s += "       AB ";
+    return s + ' ';
+}
+
+// Files from which a fill can gather little or nothing however long it reads: Scranble jumps
+// that only ever land on separators, and one letter among megabytes of blanks read round and
+// round. Each fill ends, with sendable characters only, and the end of the file is met, which
+// ends the run.
 TEST_F(TextOutRun, FilesGivingNoMoreTextEndTheFill) {
-    std::string blanks_and_words;
-    for (int i = 0; i < 100; ++i) blanks_and_words += "       AB ";
-    blanks_and_words += ' ';
     struct Case {
         const char* name;
         std::string file;
@@ -393,8 +414,7 @@ TEST_F(TextOutRun, FilesGivingNoMoreTextEndTheFill) {
         bool some_text;
     };
     const Case cases[] = {
-        {"two line ends first", "\r\n\r\nCQ CQ DE TEST\r\n", 2, false},
-        {"jumps land on blanks", blanks_and_words, 2, false},
+        {"jumps land on blanks", blanks_and_words(), 2, false},
         {"one letter in blanks", "E" + std::string(2'000'000, ' '), 0, true},
         {"one letter in blanks, at random", std::string(2'000'000, '\n') + "E", 1, true},
     };
@@ -416,12 +436,110 @@ TEST_F(TextOutRun, FilesGivingNoMoreTextEndTheFill) {
 
 // The whole run on such a file: the preamble, an empty test, and the run is over.
 TEST_F(TextOutRun, ScrambledRunOnAFileOfNoReachableWordEnds) {
-    user.write_file("CQ.TXT", "\r\n\r\nCQ CQ DE TEST\r\n");
+    user.write_file("AB.TXT", blanks_and_words());
     settings.text_out_order = 2;
     settings.text_out_active = -1;
-    run_text_out("CQ.TXT");
+    run_text_out("AB.TXT");
     ASSERT_EQ(user.tests.size(), 1u);
     EXPECT_EQ(user.tests[0].text, "");
     EXPECT_EQ(settings.text_out_active, 0);
     EXPECT_LT(user.now_ns(), 60'000'000'000u);
+}
+
+// A file under 100 bytes that begins with blank lines: Scranble's jumps spread over the whole
+// file (not all onto its first byte, from where only the blank lines follow), so its words come
+// in random order, each whole, and the run goes on; Esc while a test is sent acts at once.
+TEST_F(TextOutRun, ShortFileWithBlankLinesGivesItsWordsInScrambledOrder) {
+    const std::string file = "\r\n\r\nCQ CQ DE TEST\r\n";
+    open(file);
+    settings.text_out_order = 2;
+    settings.text_out_duration = 1;
+    settings.speed = 200;
+    std::set<std::string> words;
+    for (int test = 0; test < 3; ++test) {
+        std::string text = fill();
+        ASSERT_FALSE(text.empty()) << test;
+        std::istringstream in(text);
+        std::vector<std::string> got;
+        for (std::string w; in >> w;) got.push_back(w);
+        got.pop_back();  // the last may be cut by the budget
+        for (const std::string& w : got) {
+            EXPECT_TRUE(w == "CQ" || w == "DE" || w == "TEST") << w;
+            words.insert(w);
+        }
+        EXPECT_EQ(text_out_at_end(), 0);
+    }
+    EXPECT_EQ(words.size(), 3u);
+    text_out_reset();
+
+    user.write_file("CQ.TXT", file);
+    user.script = [](int, const std::string&) {
+        Script s;
+        s.esc_after = 6;
+        s.finishing = {{ESC, 500}, {ESC, 600}};
+        return s;
+    };
+    settings.text_out_active = -1;
+    run_text_out("CQ.TXT");
+    ASSERT_EQ(user.tests.size(), 1u);
+    const TestSeen& t = user.tests[0];
+    EXPECT_GT(t.text.size(), 100u);
+    ASSERT_GT(t.esc_ns, 0u);
+    // Esc acts within a tick or two: what follows it is "+" (96 ticks of 5 ms at 200 a minute,
+    // with its character gap) and the tick the key was read in.
+    EXPECT_LT(t.finishing_ns - t.esc_ns, 100 * 5'000'000u);
+    EXPECT_EQ(settings.text_out_active, 0);
+}
+
+// Files over 2 GiB (sparse, so that they take no room): Random starts at its random place and
+// Scranble jumps to its words anywhere, also beyond 2 GiB, as in any other file.
+TEST_F(TextOutRun, FilesOver2GiBAreReadAtTheirRandomPlaces) {
+    const int64_t length = int64_t(3) << 30;
+    for (int16_t order : {1, 2}) {
+        SCOPED_TRACE(order);
+        // The first seed whose first place (from the generator's next two draws) lies beyond 2 GiB.
+        int64_t at = 0;
+        for (uint32_t seed = 1; at <= int64_t(1) << 31; ++seed) {
+            random_generator.state = seed;
+            int64_t b = random_in_range(0, 99), c = random_in_range(1, 100);
+            at = length / 100 * b + length / 100 / c;
+            random_generator.state = seed;
+        }
+        std::string path = user.files_dir() + "/BIG.TXT";
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, length), 0);
+        const std::string words = "HELLO WORLD ";
+        ASSERT_EQ(pwrite(fd, words.data(), words.size(), at), ssize_t(words.size()));
+        ::close(fd);
+        text_out.text_out_stream = pc::file_open("BIG.TXT", "r");
+        ASSERT_NE(text_out.text_out_stream, nullptr);
+        settings.text_out_active = -1;
+        settings.text_out_order = order;
+        std::string text = fill();
+        EXPECT_EQ(text.substr(0, order == 1 ? 11 : 5), order == 1 ? "HELLO WORLD" : "HELLO");
+        std::istringstream in(text);
+        for (std::string w; in >> w;) EXPECT_TRUE(w == "HELLO" || w == "WORLD") << w;
+        text_out_reset();
+        std::remove(path.c_str());
+    }
+}
+
+// A word longer than a test's text (8 MiB of one letter): a Scranble jump into it walks back no
+// further than a test's text is long and sends the word from there, instead of reading back
+// through megabytes until the fill's bound ends it with nothing.
+TEST_F(TextOutRun, ScrambledJumpIntoAHugeWordSendsPartOfIt) {
+    open(std::string(size_t(8) << 20, 'A') + " ");
+    settings.text_out_order = 2;
+    // A seed whose first jump lands past the word's middle: four million characters from its start.
+    uint32_t seed = 1;
+    for (;; ++seed) {
+        random_generator.state = seed;
+        if (random_in_range(0, 99) >= 50) break;
+    }
+    random_generator.state = seed;
+    std::string text = fill();
+    EXPECT_EQ(text, std::string(text.size(), 'A'));
+    ends_at_budget(text);
+    EXPECT_EQ(text_out_at_end(), 0);
 }

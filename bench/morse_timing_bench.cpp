@@ -13,7 +13,8 @@
 // morse_timing_bench --sdl STAMPS [SPEED]: a minute at 1000 (or SPEED) through the SDL device
 // instead, with each edge's stamp (emulated ns, 1 down / 0 up) written to STAMPS, to set against
 // a recording of the device (tools/wav_keying.cpp --stamps, tools/pulse_keying.sh); prints the
-// CPU of each thread too.
+// CPU of each thread too. MORZ_BENCH_LEAD_MS: the silence before the first group (default 2500);
+// MORZ_BENCH_PAUSES: that many pauses of 2.5 s among the groups, in which the device rests.
 #include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -44,6 +45,7 @@
 namespace {
 constexpr double kSampleUs = 1e6 / pc::audio::kSampleRate;
 constexpr double kMaxSpeedError = 0.005;  // per cent
+constexpr uint64_t kPauseNs = 2500000000;  // longer than a device's rest takes to come
 
 struct Edge {
     long tick;      // the step in which the tone switched
@@ -121,6 +123,18 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
     std::string path = dir + "/morz-bench-" + std::to_string(speed) + ".wav";
     setenv("MORZ_AUDIO", sdl_stamps ? "auto" : ("wav:" + path).c_str(), 1);
     std::string text = groups(size_t(speed) * size_t(seconds) / 60);
+    // Through SDL: MORZ_BENCH_LEAD_MS of silence before the first group (2500 by default, as the
+    // trainer's menus give the device time to start), and MORZ_BENCH_PAUSES pauses of kPauseNs
+    // spread through the groups, in each of which the device rests.
+    const char* lead = std::getenv("MORZ_BENCH_LEAD_MS");
+    const uint32_t lead_ms = lead && *lead ? uint32_t(std::atoi(lead)) : 2500u;
+    const char* pauses = sdl_stamps ? std::getenv("MORZ_BENCH_PAUSES") : nullptr;
+    std::vector<std::string> parts;
+    {
+        size_t n = size_t(pauses && *pauses ? std::atoi(pauses) : 0) + 1, groups_n = text.size() / 6;
+        for (size_t i = 0; i < n; ++i) parts.push_back(text.substr(i * groups_n / n * 6, ((i + 1) * groups_n / n - i * groups_n / n) * 6));
+    }
+    std::vector<size_t> part_first_edge;
     std::vector<Edge> edges;
     int32_t tick_length = 0;
     double cpu = 0, wall = 0, largest_lag_ms = 0, dropped_ms = 0;
@@ -139,23 +153,28 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
         tone_set_frequency(800);
         tick_set_speed(speed);
         tick_length = tick_clock.tick_length;
-        // A tenth of a second of silence first; through SDL 2.5 s, as the trainer's menus give
-        // the device time to start (PulseAudio can hold a new stream for up to 2 s).
+        // A tenth of a second of silence first; through SDL the lead above.
         if (sdl_stamps && std::getenv("MORZ_BENCH_CAPTURE")) capturing = capture.open();
         {
             timespec ts{};
             clock_gettime(CLOCK_MONOTONIC, &ts);
             origin_ns = uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec) - machine->host_ns();
         }
-        pc::idle(sdl_stamps ? 2500000000u : 100000000u);
+        pc::idle(sdl_stamps ? lead_ms * 1000000u : 100000000u);
         double cpu0 = cpu_seconds();
         threads0 = thread_cpu();
         uint64_t t0 = machine->host_ns();
-        for (machine->tick = 0;; ++machine->tick) {
-            tick_start();
-            int16_t done = send_step(text.c_str(), -1, -1);
-            tick_wait();
-            if (done) break;
+        machine->tick = 0;
+        for (size_t part = 0; part < parts.size(); ++part) {
+            // The device rests meanwhile; idles of 10 ms, as the program's tick waits make.
+            for (uint64_t t = 0; part > 0 && t < kPauseNs; t += 10000000) pc::idle(10000000);
+            part_first_edge.push_back(machine->edges.size());
+            for (;; ++machine->tick) {
+                tick_start();
+                int16_t done = send_step(parts[part].c_str(), -1, -1);
+                tick_wait();
+                if (done) break;
+            }
         }
         wall = double(machine->host_ns() - t0) / 1e9;
         cpu = cpu_seconds() - cpu0;
@@ -171,8 +190,6 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
             anchors = p->anchors();
         }
         rests = machine->audio_rests();
-        {
-        }
         if (sdl_stamps) pc::idle(500000000u);  // the last tone through the server
         capture.close();
         pc::install(nullptr);
@@ -195,6 +212,24 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
             std::vector<double> ms;
             for (size_t i = 0; i < found.size() && i < edges.size(); ++i)
                 ms.push_back((double(capture.arrival_ns(found[i].frame)) - double(origin_ns + edges[i].host_ns)) / 1e6);
+            if (parts.size() > 1) {
+                // The recording's edges in runs split by the pauses, each set against its part.
+                std::printf("  per part, edges recorded / stamped and from its first port write to its edge:");
+                size_t at = 0;
+                for (size_t i = 0; i < part_first_edge.size(); ++i) {
+                    size_t end = at + 1;
+                    while (end < found.size() && found[end].frame - found[end - 1].frame < 1.5 * pc::audio::kSampleRate) ++end;
+                    size_t first = part_first_edge[i];
+                    size_t stamped = (i + 1 < part_first_edge.size() ? part_first_edge[i + 1] : edges.size()) - first;
+                    double lat = at < found.size() ? (double(capture.arrival_ns(found[at].frame)) -
+                                                      double(origin_ns + edges[first].host_ns)) / 1e6 : 0;
+                    std::printf(" %zu/%zu %.1f ms;", end - at, stamped, lat);
+                    at = end;
+                }
+                std::printf("\n");
+            }
+            if (found.size() == edges.size() && !ms.empty())
+                std::printf("  from the first port write to its edge: %.1f ms\n", ms[0]);
             std::sort(ms.begin(), ms.end());
             if (found.size() == edges.size() && !ms.empty()) {
                 std::printf("  from a port write to its edge in the monitor's recording (at most %.1f ms late): min %.1f, "

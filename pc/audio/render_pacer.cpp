@@ -31,17 +31,20 @@ FrameMap RenderPacer::render_due(uint64_t host_ns, int64_t first_frame, int fram
     renders_.fetch_add(1, std::memory_order_relaxed);
     double horizon = double(first_frame + frames + lookahead);  // this render takes writes before it
     if (!anchored_ || !pacing(host_ns)) {
-        // Where the reference stands now lands at the horizon: what the machine wrote during the
-        // last block plays in this one. A write waiting from longer ago (the device took its time
-        // to start) moves the anchor back, up to the stale time, so that it still plays whole.
+        // Where the reference stands now lands at the horizon: what the machine writes from now
+        // on plays from the next block. A write waiting from before (the device took its time to
+        // open and start) moves the anchor back, up to the stale time, and lands the start margin
+        // later still: it plays whole, and the machine, held while the device opened, has time to
+        // make the writes that follow it before the render that takes them.
         uint64_t base = reference(host_ns);
-        uint64_t reach = frames_ns(frames + lookahead);
-        if (earliest_ns != UINT64_MAX && earliest_ns + reach < base) {
+        double at = horizon;
+        if (earliest_ns != UINT64_MAX && earliest_ns < base) {
             uint64_t oldest = base > kStaleNs ? base - kStaleNs : 0;
-            base = std::max(earliest_ns + reach, oldest);
+            base = std::max(earliest_ns, oldest);
+            at += start_margin_frames_;
         }
         map_.base_t_ns = base;
-        map_.base_frame = horizon;
+        map_.base_frame = at;
         map_.frames_per_ns = kSampleRate / 1e9;
         anchored_ = true;
         anchors_.fetch_add(1, std::memory_order_relaxed);

@@ -31,6 +31,9 @@ public:
     FrameMap render_due(uint64_t host_ns, int64_t first_frame, int frames, int lookahead, uint64_t earliest_ns);
     // The device has stopped (closed): the next render anchors afresh.
     void stop();
+    // Frames by which a write already waiting when the renders begin lands beyond the first
+    // render's horizon: room for the renders that a new stream asks for at once.
+    void set_start_margin(int frames) { start_margin_frames_ = frames; }
 
     // Any thread: the reference at host time host_ns: the time granted by the latest render and
     // the host's time since it. A render that comes late sets it back a little, and the emulated
@@ -74,6 +77,7 @@ private:
     std::atomic<bool> parked_{false};
     FrameMap map_;
     bool anchored_ = false;
+    int start_margin_frames_ = 0;
     std::atomic<uint64_t> renders_{0};
     std::atomic<uint64_t> late_{0};
     std::atomic<uint64_t> anchors_{0};

@@ -16,6 +16,7 @@
 
 #include "pc/audio/audio_output.h"
 #include "pc/audio/render_pacer.h"
+#include "pc/audio/rest_watch.h"
 #include "pc/audio/renderer.h"
 
 namespace pc::audio {
@@ -87,7 +88,7 @@ public:
     void post(uint16_t port, uint8_t value, uint64_t t_ns) override {
         renderer_.post(port, value, t_ns);
         uint64_t now = clock_();
-        last_post_ns_ = now;
+        rest_watch_.written(now);
         if (!device_ && driver_ && (reopen_failed_ns_ == 0 || now - reopen_failed_ns_ > kRestAfterNs)) {
             // The sound comes back: the device opens, and its first render anchors the frames so
             // that this write still plays whole.
@@ -98,12 +99,11 @@ public:
     // Closes the device once the renders have found nothing to sound, and no write waiting, for
     // kRestAfterNs since the latest write.
     bool rest(uint64_t host_ns) override {
-        uint64_t since = quiet_since_ns_.load(std::memory_order_relaxed);
-        if (!device_ || since == 0 || since <= last_post_ns_ || host_ns < since + kRestAfterNs) return false;
+        if (!device_ || !rest_watch_.due(host_ns)) return false;
         SDL_CloseAudioDevice(device_);
         device_ = 0;
         pacer_.stop();
-        quiet_since_ns_.store(0, std::memory_order_relaxed);
+        rest_watch_.reset();
         ++rests_;
         return true;
     }
@@ -111,8 +111,12 @@ public:
     Renderer& renderer() { return renderer_; }
     std::string describe() const override { return std::string("sdl:") + (driver_ ? driver_ : "?"); }
     // A machine behind its grant by more than a block writes too late for the render that takes
-    // its writes; beyond three the lag is dropped.
-    uint64_t lag_budget_ns(uint64_t) const override { return uint64_t(3.0 * block_ * 1e9 / kSampleRate); }
+    // its writes; beyond three the lag is dropped. A resting device takes nothing in time: the
+    // budget of no sound (and so the machine's longer wake interval), until the write that opens
+    // it again, which its first render anchors on.
+    uint64_t lag_budget_ns(uint64_t) const override {
+        return device_ ? uint64_t(3.0 * block_ * 1e9 / kSampleRate) : kSilentLagBudgetNs;
+    }
     RenderPacer* pacer() override { return &pacer_; }
 
 private:
@@ -129,6 +133,10 @@ private:
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (device_ == 0) return false;
         block_ = have.samples > 0 ? int(have.samples) : kCallbackFrames;
+        // A new PulseAudio stream asks for its first two blocks at once: a write that opened the
+        // device goes a block further out, or the machine, held while it opened, could not make
+        // the writes after it in time for the second (they would merge, a dot lost).
+        pacer_.set_start_margin(std::string_view(driver_) == "pulseaudio" ? block_ : 0);
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
@@ -147,11 +155,7 @@ private:
         Renderer& r = self->renderer_;
         FrameMap map = self->pacer_.render_due(t, r.next_frame(), frames, r.lookahead(), r.earliest_stamp());
         r.render(reinterpret_cast<float*>(stream), frames, map);
-        if (!r.quiet()) {
-            self->quiet_since_ns_.store(0, std::memory_order_relaxed);
-        } else if (self->quiet_since_ns_.load(std::memory_order_relaxed) == 0) {
-            self->quiet_since_ns_.store(t == 0 ? 1 : t, std::memory_order_relaxed);
-        }
+        self->rest_watch_.rendered(t, r.quiet());
     }
 
     Clock clock_;
@@ -161,9 +165,8 @@ private:
     const char* driver_ = nullptr;
     bool priority_set_ = false;
     int block_ = kCallbackFrames;
-    std::atomic<uint64_t> quiet_since_ns_{0};  // host time since which the renders found it quiet
+    RestWatch rest_watch_{kRestAfterNs};
     uint64_t rests_ = 0;
-    uint64_t last_post_ns_ = 0;      // machine thread: host time of the latest write
     uint64_t reopen_failed_ns_ = 0;  // host time the device last failed to open again
 };
 }  // namespace

@@ -33,13 +33,14 @@ FrameMap RenderPacer::render_due(uint64_t host_ns, int64_t first_frame, int fram
     if (!anchored_ || !pacing(host_ns)) {
         // Where the reference stands now lands at the horizon: what the machine writes from now
         // on plays from the next block. A write waiting from before (the device took its time to
-        // open and start) moves the anchor back, up to the stale time, and lands the start margin
-        // later still: it plays whole, and the machine, held while the device opened, has time to
-        // make the writes that follow it before the render that takes them.
+        // open, or the server held a new stream) moves the anchor back, up to kHeldNs, and lands
+        // the start margin later still: it plays whole, the machine, held while the device
+        // opened, has time to make the writes that follow it before the render that takes them,
+        // and a machine that ran on while the stream was held waits until the renders pass it.
         uint64_t base = reference(host_ns);
         double at = horizon;
         if (earliest_ns != UINT64_MAX && earliest_ns < base) {
-            uint64_t oldest = base > kStaleNs ? base - kStaleNs : 0;
+            uint64_t oldest = base > kHeldNs ? base - kHeldNs : 0;
             base = std::max(earliest_ns, oldest);
             at += start_margin_frames_;
         }

@@ -7,8 +7,8 @@
 // device's rate against the host's clock, so every write lands on the frame of its stamp from
 // the first edge. Between renders, and while none come (before the device starts, after it
 // stopped, or while it rests), the reference runs on with the host clock from the latest grant;
-// the first render after a pause anchors the frames again where the reference stands, or a
-// little earlier for a write still waiting, so that it plays whole.
+// the first render after a pause anchors the frames again where the reference stands, or
+// earlier for a write still waiting, so that it plays whole.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -23,6 +23,9 @@ class RenderPacer {
 public:
     // Renders that stop for this long stop the pacing: the reference follows the host again.
     static constexpr uint64_t kStaleNs = 50000000;
+    // The longest a write waiting when the renders begin (again) is put back on the new frames
+    // whole: PulseAudio may hold a new stream for up to 2 s after its first callback.
+    static constexpr uint64_t kHeldNs = 3000000000;
 
     // Audio thread: a render is due at host time host_ns, of frames [first_frame, first_frame +
     // frames), taking every write that maps before first_frame + frames + lookahead. earliest_ns:

@@ -163,20 +163,23 @@ TEST(RenderPacer, AWriteMadeWhileTheDeviceStartsPlaysWholeOnTheLineThatFollows) 
     // The device rested; a tone is written and the device opens again, its first render 30 ms
     // later: the first edge lands at the next render's block, or a start margin further (the
     // machine, held while the device opened, has time to write what follows), the rest on its line.
-    for (int margin : {0, 512}) {
-        SCOPED_TRACE(margin);
-        RenderPacer pacer;
-        pacer.set_start_margin(margin);
-        uint64_t edge = pacer.reference(6000000000);
-        uint64_t h = 6030000000;
-        FrameMap m = pacer.render_due(h, 96000, 512, 26, edge);
-        EXPECT_GE(m.frame_at(edge), 96000.0 + 512 + 26 + margin);
-        EXPECT_LT(m.frame_at(edge), 96000.0 + 512 + 26 + margin + 1.0);
-        EXPECT_DOUBLE_EQ(m.frame_at(edge + 30000000) - m.frame_at(edge), 1440.0);
-        // The grant: what the next render takes.
-        EXPECT_EQ(pacer.reference(h), m.time_at(96000.0 + 2 * 512 + 26));
-        // The machine, which ran on to the host's present, waits until the renders pass it.
-        EXPECT_LT(pacer.reference(h), edge + 30000000);
+    // The same after a server held the new stream for 2 s, the machine running on meanwhile.
+    for (uint64_t held : {30000000ull, 2000000000ull}) {
+        for (int margin : {0, 512}) {
+            SCOPED_TRACE(testing::Message() << "held " << held << " margin " << margin);
+            RenderPacer pacer;
+            pacer.set_start_margin(margin);
+            uint64_t edge = pacer.reference(6000000000);
+            uint64_t h = 6000000000 + held;
+            FrameMap m = pacer.render_due(h, 96000, 512, 26, edge);
+            EXPECT_GE(m.frame_at(edge), 96000.0 + 512 + 26 + margin);
+            EXPECT_LT(m.frame_at(edge), 96000.0 + 512 + 26 + margin + 1.0);
+            EXPECT_DOUBLE_EQ(m.frame_at(edge + 30000000) - m.frame_at(edge), 1440.0);
+            // The grant: what the next render takes.
+            EXPECT_EQ(pacer.reference(h), m.time_at(96000.0 + 2 * 512 + 26));
+            // The machine, which ran on to the host's present, waits until the renders pass it.
+            EXPECT_LT(pacer.reference(h), edge + held);
+        }
     }
 }
 

@@ -60,7 +60,7 @@ std::unique_ptr<AudioOutput> open_audio_output(const char* morz_audio, const Clo
 
 // The SDL device on the first driver (pipewire, pulseaudio, alsa) that opens; nullptr if none.
 // Its renders pace the machine and are its clock (pacer()).
-std::unique_ptr<AudioOutput> open_sdl_output(Clock host_clock, const Setup& setup = {});
+std::unique_ptr<AudioOutput> open_sdl_output(Clock host_clock, const Setup& setup = {}, Clock emulated_clock = {});
 // The WAV file at path, rendered by the emulated clock; nullptr when it cannot be created or
 // its header not written. A later write that fails ends the file and is told once, by print
 // from the output's own thread (or at its destruction).

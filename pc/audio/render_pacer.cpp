@@ -27,7 +27,7 @@ bool RenderPacer::pacing(uint64_t host_ns) const {
 }
 
 FrameMap RenderPacer::render_due(uint64_t host_ns, int64_t first_frame, int frames, int lookahead,
-                                 uint64_t earliest_ns) {
+                                 uint64_t earliest_ns, uint64_t machine_ns) {
     renders_.fetch_add(1, std::memory_order_relaxed);
     double horizon = double(first_frame + frames + lookahead);  // this render takes writes before it
     if (!anchored_ || !pacing(host_ns)) {
@@ -37,7 +37,9 @@ FrameMap RenderPacer::render_due(uint64_t host_ns, int64_t first_frame, int fram
         // the start margin later still: it plays whole, the machine, held while the device
         // opened, has time to make the writes that follow it before the render that takes them,
         // and a machine that ran on while the stream was held waits until the renders pass it.
-        uint64_t base = reference(host_ns);
+        // (Where the machine stands, if it trails the reference: a machine that kept time with
+        // its wake interval while no renders came writes next at its own present.)
+        uint64_t base = std::min(reference(host_ns), machine_ns);
         double at = horizon;
         if (earliest_ns != UINT64_MAX && earliest_ns < base) {
             uint64_t oldest = base > kHeldNs ? base - kHeldNs : 0;

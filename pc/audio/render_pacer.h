@@ -29,9 +29,11 @@ public:
 
     // Audio thread: a render is due at host time host_ns, of frames [first_frame, first_frame +
     // frames), taking every write that maps before first_frame + frames + lookahead. earliest_ns:
-    // the stamp of the earliest write still waiting (UINT64_MAX for none). Wakes the machine for
-    // the next render's writes and returns the mapping for this one.
-    FrameMap render_due(uint64_t host_ns, int64_t first_frame, int frames, int lookahead, uint64_t earliest_ns);
+    // the stamp of the earliest write still waiting (UINT64_MAX for none); machine_ns: the
+    // emulated clock's present (UINT64_MAX when unknown). Wakes the machine for the next
+    // render's writes and returns the mapping for this one.
+    FrameMap render_due(uint64_t host_ns, int64_t first_frame, int frames, int lookahead, uint64_t earliest_ns,
+                        uint64_t machine_ns = UINT64_MAX);
     // The device has stopped (closed): the next render anchors afresh.
     void stop();
     // Frames by which a write already waiting when the renders begin lands beyond the first

@@ -59,7 +59,7 @@ private:
 
 class SdlOutput : public AudioOutput {
 public:
-    explicit SdlOutput(Clock clock) : clock_(std::move(clock)) {}
+    SdlOutput(Clock clock, Clock emulated) : clock_(std::move(clock)), emulated_(std::move(emulated)) {}
     ~SdlOutput() override {
         if (device_) SDL_CloseAudioDevice(device_);
         if (driver_) SDL_AudioQuit();
@@ -153,12 +153,14 @@ private:
         int frames = len / int(sizeof(float) * kChannels);
         uint64_t t = self->clock_();
         Renderer& r = self->renderer_;
-        FrameMap map = self->pacer_.render_due(t, r.next_frame(), frames, r.lookahead(), r.earliest_stamp());
+        FrameMap map = self->pacer_.render_due(t, r.next_frame(), frames, r.lookahead(), r.earliest_stamp(),
+                                               self->emulated_ ? self->emulated_() : UINT64_MAX);
         r.render(reinterpret_cast<float*>(stream), frames, map);
         self->rest_watch_.rendered(t, r.quiet());
     }
 
     Clock clock_;
+    Clock emulated_;  // the machine's emulated clock, read where the renders anchor
     Renderer renderer_;
     RenderPacer pacer_;
     SDL_AudioDeviceID device_ = 0;
@@ -171,8 +173,8 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<AudioOutput> open_sdl_output(Clock host_clock, const Setup& setup) {
-    auto out = std::make_unique<SdlOutput>(std::move(host_clock));
+std::unique_ptr<AudioOutput> open_sdl_output(Clock host_clock, const Setup& setup, Clock emulated_clock) {
+    auto out = std::make_unique<SdlOutput>(std::move(host_clock), std::move(emulated_clock));
     if (setup) setup(out->renderer());
     if (!out->open()) return nullptr;
     return out;

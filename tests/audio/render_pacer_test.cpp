@@ -157,6 +157,12 @@ TEST(RenderPacer, TheReferenceRunsOnWithTheHostFromEachGrantAndThroughAPause) {
     FrameMap m3 = pacer.render_due(h + 500000000, 2 * kBlock, kBlock, 0, UINT64_MAX);
     EXPECT_EQ(pacer.anchors(), 2u);
     EXPECT_EQ(m3.base_t_ns, at);
+    // A machine that kept time with its wake interval meanwhile trails the reference: its next
+    // write, at its own present, lands at the horizon, not in frames already rendered.
+    pacer.stop();
+    uint64_t behind = pacer.reference(h + 900000000) - 20000000;
+    FrameMap m4 = pacer.render_due(h + 900000000, 3 * kBlock, kBlock, 0, UINT64_MAX, behind);
+    EXPECT_DOUBLE_EQ(m4.frame_at(behind), 4.0 * kBlock);
 }
 
 TEST(RenderPacer, AWriteMadeWhileTheDeviceStartsPlaysWholeOnTheLineThatFollows) {

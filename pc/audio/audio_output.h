@@ -47,9 +47,15 @@ public:
         return false;
     }
     virtual uint64_t rests() const { return 0; }  // times it went to rest
+    // Machine thread: the device rests now (closed until the next write).
+    virtual bool resting() const { return false; }
     // With no sound nothing needs the writes in time: the lag only has to stay short against the
     // keys (four wake intervals of the machine).
     static constexpr uint64_t kSilentLagBudgetNs = 80000000;
+    // A resting device, or one whose renders have not begun (again), takes nothing in time: the
+    // machine may wake as seldom as a quarter of this (keys wake it at once), and the first
+    // render anchors on the writes that wait.
+    static constexpr uint64_t kRestingLagBudgetNs = 200000000;
 };
 
 // MORZ_AUDIO: true for unset, "auto", "none" and "wav:" with a path.

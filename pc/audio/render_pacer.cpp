@@ -74,7 +74,7 @@ void RenderPacer::stop() {
     anchored_ = false;
 }
 
-void RenderPacer::sleep_until(uint64_t until_ns, uint64_t host_ns, uint64_t deadline_monotonic_ns) {
+bool RenderPacer::sleep_until(uint64_t until_ns, uint64_t host_ns, uint64_t deadline_monotonic_ns) {
     std::unique_lock<std::mutex> lock(mu_);
     caught_.store(until_ns, std::memory_order_relaxed);
     slept_host_.store(host_ns, std::memory_order_relaxed);
@@ -82,7 +82,9 @@ void RenderPacer::sleep_until(uint64_t until_ns, uint64_t host_ns, uint64_t dead
     auto deadline = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline_monotonic_ns));
     machine_cv_.wait_until(lock, deadline,
                            [&] { return grant_.load(std::memory_order_relaxed) >= until_ns || woken_; });
+    bool woken = woken_;
     woken_ = false;
+    return woken;
 }
 
 void RenderPacer::wake() {

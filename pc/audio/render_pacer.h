@@ -53,8 +53,9 @@ public:
     bool pacing(uint64_t host_ns) const;
 
     // Machine thread, at host time host_ns: every write stamped before until_ns is queued; sleeps
-    // until a render grants as far, a key wakes it, or CLOCK_MONOTONIC reaches deadline_ns.
-    void sleep_until(uint64_t until_ns, uint64_t host_ns, uint64_t deadline_monotonic_ns);
+    // until a render grants as far, a key wakes it (then true), or CLOCK_MONOTONIC reaches
+    // deadline_ns.
+    bool sleep_until(uint64_t until_ns, uint64_t host_ns, uint64_t deadline_monotonic_ns);
     // Wakes the machine from its sleep (a key came).
     void wake();
     // From park() to unpark() the machine waits for something else (a key) and writes nothing.

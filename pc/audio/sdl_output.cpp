@@ -111,12 +111,12 @@ public:
     Renderer& renderer() { return renderer_; }
     std::string describe() const override { return std::string("sdl:") + (driver_ ? driver_ : "?"); }
     // A machine behind its grant by more than a block writes too late for the render that takes
-    // its writes; beyond three the lag is dropped. A resting device takes nothing in time: the
-    // budget of no sound (and so the machine's longer wake interval), until the write that opens
-    // it again, which its first render anchors on.
-    uint64_t lag_budget_ns(uint64_t) const override {
-        return device_ ? uint64_t(3.0 * block_ * 1e9 / kSampleRate) : kSilentLagBudgetNs;
+    // its writes; beyond three the lag is dropped. A resting device, or one whose renders have
+    // not begun (again), takes nothing in time: its first render anchors on the writes waiting.
+    uint64_t lag_budget_ns(uint64_t host_ns) const override {
+        return device_ && pacer_.pacing(host_ns) ? uint64_t(3.0 * block_ * 1e9 / kSampleRate) : kRestingLagBudgetNs;
     }
+    bool resting() const override { return device_ == 0; }
     RenderPacer* pacer() override { return &pacer_; }
 
 private:

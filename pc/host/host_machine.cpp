@@ -25,6 +25,8 @@ namespace {
 constexpr uint64_t kScreenLookNs = 2000000;  // the screen compared at most this often while idling
 // Waiting this long for a key, the machine lets a quiet device rest.
 constexpr uint64_t kKeyRestNs = 1000000000;
+// While the device rests, the machine wakes at most this often (a key wakes it at once).
+constexpr uint64_t kRestingWakeNs = 50000000;
 
 uint64_t monotonic_ns() {
     timespec ts{};
@@ -99,6 +101,11 @@ uint64_t HostMachine::host_ns() const { return monotonic_ns() - t0_ns_; }
 // wake interval allows. A late wake-up becomes lag, and a lag at least as long as the idle means
 // no sleep.
 void HostMachine::idle(uint32_t ns) {
+    // A resting device takes no writes in time: the machine wakes seldom, a key wakes it at once,
+    // and while the key waits to be read the program's idles end on time.
+    uint64_t interval = EmulatedClock::kWakeIntervalNs;
+    if (audio_ && audio_->resting()) interval = keyboard().count() == 0 ? kRestingWakeNs : 0;
+    clock_.set_wake_interval(interval);
     uint64_t end = clock_.idle(ns);
     uint64_t host = host_ns();
     uint64_t now = reference_ns(host);
@@ -130,6 +137,14 @@ void HostMachine::idle(uint32_t ns) {
         }
         while (now < end && !(pacer_ && pacer_->pacing(host))) {
             uint64_t at = t0_ns_ + (pacer_ ? pacer_->host_at(end) : end);
+            if (pacer_) {
+                // No renders come (the device rests, or has not begun): a key still wakes the machine.
+                bool key = pacer_->sleep_until(clock_.idle_end(), host, at);
+                host = host_ns();
+                now = reference_ns(host);
+                if (key) break;
+                continue;
+            }
             timespec ts{time_t(at / 1000000000u), long(at % 1000000000u)};
             clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
             host = host_ns();

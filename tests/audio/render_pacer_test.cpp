@@ -204,10 +204,11 @@ TEST(RenderPacer, AMachineBehindItsGrantIsCountedAndAKeyOrARenderWakesIt) {
 
     std::atomic<int> woke{0};
     uint64_t until = pacer.reference(1021333333) + 15000000;  // beyond the next grant, not the one after
+    bool by_render = true, by_key = false;
     std::thread machine([&] {
-        pacer.sleep_until(until, 1021333333, kFarNs);
+        by_render = pacer.sleep_until(until, 1021333333, kFarNs);
         woke = 1;
-        pacer.sleep_until(kFarNs, 1042666667, kFarNs);
+        by_key = pacer.sleep_until(kFarNs, 1042666667, kFarNs);
         woke = 2;
     });
     pacer.render_due(1032000000, 2048, 512, 0, UINT64_MAX);
@@ -220,5 +221,7 @@ TEST(RenderPacer, AMachineBehindItsGrantIsCountedAndAKeyOrARenderWakesIt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     machine.join();
+    EXPECT_FALSE(by_render);  // the sleep tells a key from a grant
+    EXPECT_TRUE(by_key);
 }
 }  // namespace

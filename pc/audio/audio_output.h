@@ -55,7 +55,7 @@ public:
     // A resting device, or one whose renders have not begun (again), takes nothing in time: the
     // machine may wake as seldom as a quarter of this (keys wake it at once), and the first
     // render anchors on the writes that wait.
-    static constexpr uint64_t kRestingLagBudgetNs = 200000000;
+    static constexpr uint64_t kRestingLagBudgetNs = 400000000;
 };
 
 // MORZ_AUDIO: true for unset, "auto", "none" and "wav:" with a path.

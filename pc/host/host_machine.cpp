@@ -26,7 +26,7 @@ constexpr uint64_t kScreenLookNs = 2000000;  // the screen compared at most this
 // Waiting this long for a key, the machine lets a quiet device rest.
 constexpr uint64_t kKeyRestNs = 1000000000;
 // While the device rests, the machine wakes at most this often (a key wakes it at once).
-constexpr uint64_t kRestingWakeNs = 50000000;
+constexpr uint64_t kRestingWakeNs = 100000000;
 
 uint64_t monotonic_ns() {
     timespec ts{};

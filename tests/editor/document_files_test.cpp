@@ -16,18 +16,7 @@
 
 namespace {
 
-class DocumentFiles : public EditorTest {
-protected:
-    std::string status_text(int col, int count) { return row_text(rows() - 1, col, count); }
-    std::string path(const std::string& name) { return m.files_dir() + "/" + name; }
-    // Every name in the directory, hidden ones too, in order.
-    std::vector<std::string> directory_names() {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(m.files_dir())) names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
+class DocumentFiles : public EditorTest {};
 
 std::string bytes(std::initializer_list<int> list) {
     std::string s;
@@ -197,7 +186,7 @@ TEST_F(DocumentFiles, AFailedWriteKeepsTheOldFile) {
         press(KEY_F3);
     }
     EXPECT_EQ(m.read_file("DOC.TXT"), "OLD DOCUMENT\r\n");
-    EXPECT_EQ(directory_names(), std::vector<std::string>{"DOC.TXT"});
+    EXPECT_EQ(names(), std::vector<std::string>{"DOC.TXT"});
     EXPECT_EQ(status_text(58, 10), "Not saved!");
     EXPECT_EQ(status_text(20, 7), "F3:Save");
     EXPECT_EQ(attr(rows() - 1, 20), 0x70);

@@ -19,14 +19,6 @@ constexpr const char* OLD = "OLD TEXT\r\n";
 
 class DocumentKeeping : public EditorTest {
 protected:
-    std::string path(const std::string& name) { return m.files_dir() + "/" + name; }
-    std::string status_text(int col, int count) { return row_text(rows() - 1, col, count); }
-    std::vector<std::string> names() {
-        std::vector<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(m.files_dir())) out.push_back(e.path().filename());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
     struct stat info(const std::string& name) {
         struct stat st {};
         EXPECT_EQ(lstat(path(name).c_str(), &st), 0) << name;

@@ -36,14 +36,6 @@ constexpr uid_t OTHER = 1234;  // another user, who owns what he leaves in the d
 
 class DocumentSafety : public EditorTest {
 protected:
-    std::string path(const std::string& name) { return m.files_dir() + "/" + name; }
-    std::string status_text(int col, int count) { return row_text(rows() - 1, col, count); }
-    std::vector<std::string> names() {
-        std::vector<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(m.files_dir())) out.push_back(e.path().filename());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
     // A link of the other user (only root can give it to him).
     bool others_link(const std::string& to, const std::string& name) {
         return symlink(to.c_str(), path(name).c_str()) == 0 && lchown(path(name).c_str(), OTHER, OTHER) == 0;

@@ -3,8 +3,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "pc/pc.h"
 #include "pc/test/test_machine.h"
@@ -79,6 +82,16 @@ protected:
     int cursor_screen_row() { return m.video().cursor_row(); }
     int cursor_screen_col() { return m.video().cursor_col(); }
     std::string indicator() { return row_text(0, 0, 8); }
+    std::string status_text(int col, int count) { return row_text(rows() - 1, col, count); }
+
+    // A file in the machine's directory, and every name there (hidden ones too), in order.
+    std::string path(const std::string& name) { return m.files_dir() + "/" + name; }
+    std::vector<std::string> names() {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(m.files_dir())) out.push_back(e.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
 
     static std::string blank() { return std::string(reinterpret_cast<const char*>(templates.blank_line), 79); }
     static std::string separator() { return std::string(reinterpret_cast<const char*>(templates.separator_line), 79); }

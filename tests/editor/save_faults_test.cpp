@@ -166,27 +166,18 @@ protected:
 #define NEED_ROOT() \
     if (geteuid() != 0) GTEST_SKIP() << "mounts and another user need root"
 
+// A document loaded whole, and one loaded partly (a NUL in it), whose save keeps a backup first.
 TEST_F(SaveFaults, TheDocumentsSave) {
     NEED_ROOT();
-    for (const Fault& f : FAULTS) {
-        SCOPED_TRACE(f.what);
-        SetUp();
-        run_case(f, [&] {
-            edit();
-            return document_save() == -1 && says_not_saved() ? 0 : 1;
-        });
-    }
-}
-
-TEST_F(SaveFaults, TheBackupOfAPartlyLoadedDocument) {
-    NEED_ROOT();
-    for (const Fault& f : FAULTS) {
-        SCOPED_TRACE(f.what);
-        SetUp();
-        run_case(f, [&] {
-            edit();
-            return document_save() == -1 && says_not_saved() ? 0 : 1;
-        }, true);
+    for (bool partly_loaded : {false, true}) {
+        for (const Fault& f : FAULTS) {
+            SCOPED_TRACE(std::string(f.what) + (partly_loaded ? ", partly loaded" : ""));
+            SetUp();
+            run_case(f, [&] {
+                edit();
+                return document_save() == -1 && says_not_saved() ? 0 : 1;
+            }, partly_loaded);
+        }
     }
 }
 

@@ -9,7 +9,7 @@
 // With --stamps, the file is a recording of the device and STAMPS the edges' port write stamps
 // (emulated ns, 1 down / 0 up, as morse_timing_bench --sdl writes them): each stamp is paired
 // with its recorded edge, a straight line (the device's rate and offset) is fitted through the
-// pairs after SETTLE_SECONDS (default 10; the device clock should have locked by then), and per
+// pairs after SETTLE_SECONDS (default 0: from the first edge), and per
 // five seconds the stamps without an edge and the largest distance from the line are printed in
 // samples. WAV_KEYING_PAIRS=FILE writes each stamp's seconds and distance there too. Stamps
 // parted by pauses of more than 1.5 s are also paired and fitted run by run.
@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
     }
     if (std::string(argv[2]) == "--stamps" && argc > 3) {
         auto found = pc::audio::find_keying_edges(x, pc::audio::SpeakerSource::kAmplitude, 40);
-        return check_stamps(found, rate, argv[3], argc > 4 ? std::atof(argv[4]) : 10.0);
+        return check_stamps(found, rate, argv[3], argc > 4 ? std::atof(argv[4]) : 0.0);
     }
     int speed = std::atoi(argv[2]);
     double from = argc > 3 ? std::atof(argv[3]) : 0, to = argc > 4 ? std::atof(argv[4]) : 1e18;

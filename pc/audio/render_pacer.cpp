@@ -33,10 +33,9 @@ FrameMap RenderPacer::render_due(uint64_t host_ns, int64_t first_frame, int fram
     if (!anchored_ || !pacing(host_ns)) {
         // Where the reference stands now lands at the horizon: what the machine writes from now
         // on plays from the next block. A write waiting from before (the device took its time to
-        // open, or the server held a new stream) moves the anchor back, up to kHeldNs, and lands
-        // the start margin later still: it plays whole, the machine, held while the device
-        // opened, has time to make the writes that follow it before the render that takes them,
-        // and a machine that ran on while the stream was held waits until the renders pass it.
+        // open and start) moves the anchor back, up to kHeldNs, and lands the start margin later
+        // still: it plays whole, and the machine, held while the device opened, has time to make
+        // the writes that follow it before the render that takes them.
         // (Where the machine stands, if it trails the reference: a machine that kept time with
         // its wake interval while no renders came writes next at its own present.)
         uint64_t base = std::min(reference(host_ns), machine_ns);

@@ -24,8 +24,11 @@ public:
     // Renders that stop for this long stop the pacing: the reference follows the host again.
     static constexpr uint64_t kStaleNs = 50000000;
     // The longest a write waiting when the renders begin (again) is put back on the new frames
-    // whole: PulseAudio may hold a new stream for up to 2 s after its first callback.
-    static constexpr uint64_t kHeldNs = 3000000000;
+    // whole, and so the longest the machine then waits for the renders to pass it: what a
+    // device takes to open. (A server that holds a new stream longer, as PulseAudio's null sink
+    // does for up to 2 s after it slept, would keep the program from reading keys that long; the
+    // writes older than this merge instead.)
+    static constexpr uint64_t kHeldNs = 50000000;
 
     // Audio thread: a render is due at host time host_ns, of frames [first_frame, first_frame +
     // frames), taking every write that maps before first_frame + frames + lookahead. earliest_ns:

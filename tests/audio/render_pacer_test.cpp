@@ -169,8 +169,8 @@ TEST(RenderPacer, AWriteMadeWhileTheDeviceStartsPlaysWholeOnTheLineThatFollows) 
     // The device rested; a tone is written and the device opens again, its first render 30 ms
     // later: the first edge lands at the next render's block, or a start margin further (the
     // machine, held while the device opened, has time to write what follows), the rest on its line.
-    // The same after a server held the new stream for 2 s, the machine running on meanwhile.
-    for (uint64_t held : {30000000ull, 2000000000ull}) {
+    // The same when the device took 45 ms, the machine running on meanwhile.
+    for (uint64_t held : {30000000ull, 45000000ull}) {
         for (int margin : {0, 512}) {
             SCOPED_TRACE(testing::Message() << "held " << held << " margin " << margin);
             RenderPacer pacer;

@@ -13,7 +13,8 @@
 // morse_timing_bench --sdl STAMPS [SPEED]: a minute at 1000 (or SPEED) through the SDL device
 // instead, with each edge's stamp (emulated ns, 1 down / 0 up) written to STAMPS, to set against
 // a recording of the device (tools/wav_keying.cpp --stamps, tools/pulse_keying.sh); prints the
-// CPU of each thread too.
+// CPU of each thread too. MORZ_BENCH_LEAD_MS: the silence before the first group (default 2500);
+// MORZ_BENCH_PAUSES: that many pauses of 2.5 s among the groups, in which the device rests.
 #include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -44,11 +45,13 @@
 namespace {
 constexpr double kSampleUs = 1e6 / pc::audio::kSampleRate;
 constexpr double kMaxSpeedError = 0.005;  // per cent
+constexpr uint64_t kPauseNs = 2500000000;  // longer than a device's rest takes to come
 
 struct Edge {
     long tick;      // the step in which the tone switched
     bool down;
     uint64_t t_ns;  // the stamp of its port write
+    uint64_t host_ns;  // the host's time when the port was written
 };
 
 // The host machine, with the tone's port writes recorded.
@@ -57,7 +60,7 @@ public:
     BenchMachine() : HostMachine(config_from_env()) {}
     void sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) override {
         bool now_on = (value & 3) == 3;
-        if (port == 0x61 && now_on != on_) edges.push_back({tick, now_on, t_ns});
+        if (port == 0x61 && now_on != on_) edges.push_back({tick, now_on, t_ns, host_ns()});
         if (port == 0x61) on_ = now_on;
         HostMachine::sound_port_written(port, value, t_ns);
     }
@@ -120,12 +123,24 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
     std::string path = dir + "/morz-bench-" + std::to_string(speed) + ".wav";
     setenv("MORZ_AUDIO", sdl_stamps ? "auto" : ("wav:" + path).c_str(), 1);
     std::string text = groups(size_t(speed) * size_t(seconds) / 60);
+    // Through SDL: MORZ_BENCH_LEAD_MS of silence before the first group (2500 by default, as the
+    // trainer's menus give the device time to start), and MORZ_BENCH_PAUSES pauses of kPauseNs
+    // spread through the groups, in each of which the device rests.
+    const char* lead = std::getenv("MORZ_BENCH_LEAD_MS");
+    const uint32_t lead_ms = lead && *lead ? uint32_t(std::atoi(lead)) : 2500u;
+    const char* pauses = sdl_stamps ? std::getenv("MORZ_BENCH_PAUSES") : nullptr;
+    std::vector<std::string> parts;
+    {
+        size_t n = size_t(pauses && *pauses ? std::atoi(pauses) : 0) + 1, groups_n = text.size() / 6;
+        for (size_t i = 0; i < n; ++i) parts.push_back(text.substr(i * groups_n / n * 6, ((i + 1) * groups_n / n - i * groups_n / n) * 6));
+    }
+    std::vector<size_t> part_first_edge;
     std::vector<Edge> edges;
     int32_t tick_length = 0;
     double cpu = 0, wall = 0, largest_lag_ms = 0, dropped_ms = 0;
     uint64_t drops = 0;
     double budget_ms = 0;
-    uint64_t renders = 0, renders_in_vain = 0;
+    uint64_t renders = 0, renders_in_vain = 0, anchors = 0, rests = 0;
     std::vector<std::pair<std::string, double>> threads0, threads1;
     MonitorCapture capture;
     bool capturing = false;
@@ -138,23 +153,28 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
         tone_set_frequency(800);
         tick_set_speed(speed);
         tick_length = tick_clock.tick_length;
-        // A tenth of a second of silence first; through SDL 2.5 s, as the trainer's menus give
-        // the device time to start (PulseAudio can hold a new stream for up to 2 s).
+        // A tenth of a second of silence first; through SDL the lead above.
         if (sdl_stamps && std::getenv("MORZ_BENCH_CAPTURE")) capturing = capture.open();
         {
             timespec ts{};
             clock_gettime(CLOCK_MONOTONIC, &ts);
             origin_ns = uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec) - machine->host_ns();
         }
-        pc::idle(sdl_stamps ? 2500000000u : 100000000u);
+        pc::idle(sdl_stamps ? lead_ms * 1000000u : 100000000u);
         double cpu0 = cpu_seconds();
         threads0 = thread_cpu();
         uint64_t t0 = machine->host_ns();
-        for (machine->tick = 0;; ++machine->tick) {
-            tick_start();
-            int16_t done = send_step(text.c_str(), -1, -1);
-            tick_wait();
-            if (done) break;
+        machine->tick = 0;
+        for (size_t part = 0; part < parts.size(); ++part) {
+            // The device rests meanwhile; idles of 10 ms, as the program's tick waits make.
+            for (uint64_t t = 0; part > 0 && t < kPauseNs; t += 10000000) pc::idle(10000000);
+            part_first_edge.push_back(machine->edges.size());
+            for (;; ++machine->tick) {
+                tick_start();
+                int16_t done = send_step(parts[part].c_str(), -1, -1);
+                tick_wait();
+                if (done) break;
+            }
         }
         wall = double(machine->host_ns() - t0) / 1e9;
         cpu = cpu_seconds() - cpu0;
@@ -166,8 +186,10 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
         budget_ms = double(machine->clock().budget()) / 1e6;
         if (const pc::audio::RenderPacer* p = machine->pacer()) {
             renders = p->renders();
-            renders_in_vain = p->waits_timed_out();
+            renders_in_vain = p->late_renders();
+            anchors = p->anchors();
         }
+        rests = machine->audio_rests();
         if (sdl_stamps) pc::idle(500000000u);  // the last tone through the server
         capture.close();
         pc::install(nullptr);
@@ -179,18 +201,38 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
         for (const Edge& e : edges) std::fprintf(f, "%llu %d\n", (unsigned long long)e.t_ns, e.down ? 1 : 0);
         std::fclose(f);
         std::printf("%d cpm: %zu edges through SDL in %.1f s, CPU %.2f %%, lag max %.2f ms, drops %llu (%.1f ms), budget at "
-                    "the end %.1f ms, %llu renders, %llu of them waited for the machine in vain\n",
+                    "the end %.1f ms, %llu renders, %llu of them found the machine behind, %llu anchors, %llu rests\n",
                     speed, edges.size(), wall, 100 * cpu / wall, largest_lag_ms, (unsigned long long)drops, dropped_ms,
-                    budget_ms, (unsigned long long)renders, (unsigned long long)renders_in_vain);
+                    budget_ms, (unsigned long long)renders, (unsigned long long)renders_in_vain,
+                    (unsigned long long)anchors, (unsigned long long)rests);
         if (capturing) {
-            // From each stamp to its edge's arrival in the recording of the sink's monitor.
+            // From each port write (on the host's clock) to its edge's arrival in the recording of
+            // the sink's monitor.
             auto found = pc::audio::find_keying_edges(capture.left, pc::audio::SpeakerSource::kAmplitude, 40);
             std::vector<double> ms;
             for (size_t i = 0; i < found.size() && i < edges.size(); ++i)
-                ms.push_back((double(capture.arrival_ns(found[i].frame)) - double(origin_ns + edges[i].t_ns)) / 1e6);
+                ms.push_back((double(capture.arrival_ns(found[i].frame)) - double(origin_ns + edges[i].host_ns)) / 1e6);
+            if (parts.size() > 1) {
+                // The recording's edges in runs split by the pauses, each set against its part.
+                std::printf("  per part, edges recorded / stamped and from its first port write to its edge:");
+                size_t at = 0;
+                for (size_t i = 0; i < part_first_edge.size(); ++i) {
+                    size_t end = at + 1;
+                    while (end < found.size() && found[end].frame - found[end - 1].frame < 1.5 * pc::audio::kSampleRate) ++end;
+                    size_t first = part_first_edge[i];
+                    size_t stamped = (i + 1 < part_first_edge.size() ? part_first_edge[i + 1] : edges.size()) - first;
+                    double lat = at < found.size() ? (double(capture.arrival_ns(found[at].frame)) -
+                                                      double(origin_ns + edges[first].host_ns)) / 1e6 : 0;
+                    std::printf(" %zu/%zu %.1f ms;", end - at, stamped, lat);
+                    at = end;
+                }
+                std::printf("\n");
+            }
+            if (found.size() == edges.size() && !ms.empty())
+                std::printf("  from the first port write to its edge: %.1f ms\n", ms[0]);
             std::sort(ms.begin(), ms.end());
             if (found.size() == edges.size() && !ms.empty()) {
-                std::printf("  from a stamp to its edge in the monitor's recording (at most %.1f ms late): min %.1f, "
+                std::printf("  from a port write to its edge in the monitor's recording (at most %.1f ms late): min %.1f, "
                             "median %.1f, max %.1f ms over %zu edges\n",
                             MonitorCapture::kBlock / 48.0, ms.front(), ms[ms.size() / 2], ms.back(), ms.size());
             } else {

@@ -5,12 +5,14 @@
 # parec records the sink's monitor, then sets every recorded edge against its port write's stamp
 # with build/wav_keying --stamps. A measurement, not a test.
 # Usage: tools/pulse_keying.sh [BUILD_DIR [SETTLE_SECONDS [OUT_DIR]]]
-#   SETTLE_SECONDS: the figures from then on, counted from the first edge (default 10.5: 13 s
-#   after the device opened). BUSY=1: a spinning process on every core all the while; MEMORY=1:
-#   a memory-streaming one. SERVER=pipewire: PipeWire (SDL_AUDIODRIVER picks SDL's driver).
+#   SETTLE_SECONDS: the figures from then on, counted from the first edge (default 0: every
+#   edge). BUSY=1: a spinning process on every core all the while; MEMORY=1: a memory-streaming
+#   one. SERVER=pipewire: PipeWire (SDL_AUDIODRIVER picks SDL's driver). MORZ_BENCH_LEAD_MS and
+#   MORZ_BENCH_PAUSES pass to the bench (the silence before the first group; pauses in which the
+#   device rests).
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
-settle=${2:-10.5}  # from the first edge, sent 2.5 s after the device opens
+settle=${2:-0}  # from the first edge
 out=${3:-$(mktemp -d /tmp/morz-pulse.XXXXXX)}
 mkdir -p "$out"
 here=$(cd "$(dirname "$0")/.." && pwd)

@@ -9,9 +9,10 @@
 // With --stamps, the file is a recording of the device and STAMPS the edges' port write stamps
 // (emulated ns, 1 down / 0 up, as morse_timing_bench --sdl writes them): each stamp is paired
 // with its recorded edge, a straight line (the device's rate and offset) is fitted through the
-// pairs after SETTLE_SECONDS (default 10; the device clock should have locked by then), and per
+// pairs after SETTLE_SECONDS (default 0: from the first edge), and per
 // five seconds the stamps without an edge and the largest distance from the line are printed in
-// samples. WAV_KEYING_PAIRS=FILE writes each stamp's seconds and distance there too.
+// samples. WAV_KEYING_PAIRS=FILE writes each stamp's seconds and distance there too. Stamps
+// parted by pauses of more than 1.5 s are also paired and fitted run by run.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -92,6 +93,44 @@ int check_stamps(const std::vector<pc::audio::KeyingEdge>& found, int rate, cons
     while (std::fscanf(f, "%llu %d", &t, &down) == 2) stamps.push_back({double(t) * 1e-9, down != 0});
     std::fclose(f);
     if (stamps.size() < 2 || found.empty()) return 1;
+    // Runs parted by pauses of more than 1.5 s (a device that rested between them maps each
+    // afresh): each paired and fitted on its own.
+    auto runs_of = [](const auto& v, auto at, double gap) {
+        std::vector<std::pair<size_t, size_t>> runs{{0, 0}};
+        for (size_t i = 1; i < v.size(); ++i)
+            if (at(v[i]) - at(v[i - 1]) > gap) {
+                runs.back().second = i;
+                runs.push_back({i, 0});
+            }
+        runs.back().second = v.size();
+        return runs;
+    };
+    auto stamp_runs = runs_of(stamps, [](const auto& s) { return s.first; }, 1.5);
+    auto found_runs = runs_of(found, [](const auto& e) { return e.frame; }, 1.5 * rate);
+    if (stamp_runs.size() > 1) {
+        if (found_runs.size() != stamp_runs.size())
+            std::printf("%zu runs stamped, %zu recorded\n", stamp_runs.size(), found_runs.size());
+        for (size_t r = 0; r < stamp_runs.size() && r < found_runs.size(); ++r) {
+            std::vector<std::pair<double, bool>> st(stamps.begin() + long(stamp_runs[r].first), stamps.begin() + long(stamp_runs[r].second));
+            std::vector<pc::audio::KeyingEdge> fo(found.begin() + long(found_runs[r].first), found.begin() + long(found_runs[r].second));
+            std::vector<Pair> ps = pair_edges(fo, st, rate);
+            Line l = fit(ps, 0);
+            size_t missing = 0;
+            double most = 0, first_missing = NAN, most_at = 0;
+            for (const Pair& p : ps) {
+                if (std::isnan(p.frame)) {
+                    if (!missing++) first_missing = p.x;
+                } else if (double d = std::fabs(p.frame - (l.icpt + l.slope * p.x)); d > most) {
+                    most = d;
+                    most_at = p.x;
+                }
+            }
+            std::printf("run %zu: %zu edges recorded, %zu stamped, %zu without an edge", r + 1, fo.size(), st.size(), missing);
+            if (missing) std::printf(" (the first %.3f s into the run)", first_missing);
+            std::printf("; max %.2f samples from its line (%.3f s into the run; rate %+.1f ppm)\n", most, most_at,
+                        (l.slope / rate - 1) * 1e6);
+        }
+    }
     std::vector<Pair> pairs = pair_edges(found, stamps, rate);
     Line line = fit(pairs, settle);
     if (const char* dump = std::getenv("WAV_KEYING_PAIRS")) {
@@ -149,7 +188,7 @@ int main(int argc, char** argv) {
     }
     if (std::string(argv[2]) == "--stamps" && argc > 3) {
         auto found = pc::audio::find_keying_edges(x, pc::audio::SpeakerSource::kAmplitude, 40);
-        return check_stamps(found, rate, argv[3], argc > 4 ? std::atof(argv[4]) : 10.0);
+        return check_stamps(found, rate, argv[3], argc > 4 ? std::atof(argv[4]) : 0.0);
     }
     int speed = std::atoi(argv[2]);
     double from = argc > 3 ? std::atof(argv[3]) : 0, to = argc > 4 ? std::atof(argv[4]) : 1e18;

@@ -28,7 +28,7 @@ std::unique_ptr<AudioOutput> open_audio_output(const char* morz_audio, const Clo
         print("Cannot write the sound to " + path + ": the program runs silent.");
         return std::make_unique<SilentOutput>();
     }
-    if (auto out = open_sdl_output(clocks.host, setup)) return out;
+    if (auto out = open_sdl_output(clocks.host, setup, clocks.emulated)) return out;
     print("No audio output could be opened: the program runs silent.");
     return std::make_unique<SilentOutput>();
 }

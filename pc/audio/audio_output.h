@@ -40,9 +40,22 @@ public:
     }
     // The renders that pace the machine's thread (a device's callbacks), or nullptr.
     virtual RenderPacer* pacer() { return nullptr; }
+    // Machine thread, while nothing is written: lets a device rest once it has had nothing to
+    // sound for a while (the next write wakes it). Whether it went to rest now.
+    virtual bool rest(uint64_t host_ns) {
+        (void)host_ns;
+        return false;
+    }
+    virtual uint64_t rests() const { return 0; }  // times it went to rest
+    // Machine thread: the device rests now (closed until the next write).
+    virtual bool resting() const { return false; }
     // With no sound nothing needs the writes in time: the lag only has to stay short against the
     // keys (four wake intervals of the machine).
     static constexpr uint64_t kSilentLagBudgetNs = 80000000;
+    // A resting device, or one whose renders have not begun (again), takes nothing in time: the
+    // machine may wake as seldom as a quarter of this (keys wake it at once), and the first
+    // render anchors on the writes that wait.
+    static constexpr uint64_t kRestingLagBudgetNs = 400000000;
 };
 
 // MORZ_AUDIO: true for unset, "auto", "none" and "wav:" with a path.
@@ -51,9 +64,9 @@ bool audio_setting_valid(const char* morz_audio);
 std::unique_ptr<AudioOutput> open_audio_output(const char* morz_audio, const Clocks& clocks, Print print,
                                                Setup setup = {});
 
-// The SDL device on the first driver (pulseaudio, pipewire, alsa) that opens; nullptr if none.
-// Its frames are fitted to the host clock.
-std::unique_ptr<AudioOutput> open_sdl_output(Clock host_clock, const Setup& setup = {});
+// The SDL device on the first driver (pipewire, pulseaudio, alsa) that opens; nullptr if none.
+// Its renders pace the machine and are its clock (pacer()).
+std::unique_ptr<AudioOutput> open_sdl_output(Clock host_clock, const Setup& setup = {}, Clock emulated_clock = {});
 // The WAV file at path, rendered by the emulated clock; nullptr when it cannot be created or
 // its header not written. A later write that fails ends the file and is told once, by print
 // from the output's own thread (or at its destruction).

@@ -29,6 +29,11 @@ public:
     int lookahead() const { return lookahead_; }
     // Nothing sounds and no write waits: a moment where the timing may be re-synchronised.
     bool quiet() const;
+    // Audio thread: the stamp of the earliest write waiting, UINT64_MAX for none.
+    uint64_t earliest_stamp() const {
+        const SoundEvent* e = queue_.peek();
+        return e ? e->t_ns : UINT64_MAX;
+    }
     uint64_t dropped_events() const { return queue_.dropped(); }
 
 private:

@@ -1,6 +1,8 @@
-// The sound through SDL2: a callback renders each block on the device's own thread, mapped to
-// the emulated clock by a DeviceClock. SDL's dummy and disk drivers do not keep real time and
-// are never used.
+// The sound through SDL2: a callback renders each block on the device's own thread, its frames
+// mapped to the emulated clock by the RenderPacer, which the renders pace. After a second with
+// nothing to sound the device is closed (SDL's paused devices go on streaming silence, at the
+// same cost to the sound server), and the next write opens it again. SDL's dummy and disk
+// drivers do not keep real time and are never used.
 #include <SDL.h>
 #include <stdlib.h>
 #include <fcntl.h>
@@ -13,8 +15,8 @@
 #include <string_view>
 
 #include "pc/audio/audio_output.h"
-#include "pc/audio/device_clock.h"
 #include "pc/audio/render_pacer.h"
+#include "pc/audio/rest_watch.h"
 #include "pc/audio/renderer.h"
 
 namespace pc::audio {
@@ -27,12 +29,11 @@ constexpr const char* kDrivers[] = {"pipewire", "pulseaudio", "alsa"};
 // Blocks of 10.7 ms. Each callback wakes the audio thread, the machine and the server, so longer
 // blocks cost less, but a block is heard about one block after its callback (PipeWire's period
 // is the block; PulseAudio's buffer is one block, as SDL asks unless PULSE_LATENCY_MSEC says
-// otherwise), and the latency from a stamp to the stream covers one more block: with 1024 frames
-// a stamp was heard up to 54 ms after it (measured through PulseAudio), with 512 within 40.
+// otherwise), and a write made while one block renders lands in the next: with 512 frames a
+// write is heard within 40 ms of it.
 constexpr int kCallbackFrames = 512;
-// The device clock drifts within its band by about a frame a second: a margin for the drift
-// between the callbacks that measure the budget.
-constexpr double kMarginFrames = 0.001 * kSampleRate;
+// Quiet this long, the device is closed until the next write.
+constexpr uint64_t kRestAfterNs = 1000000000;
 
 // Keeps the drivers' complaints about missing servers and cards off the terminal.
 class QuietStderr {
@@ -58,7 +59,7 @@ private:
 
 class SdlOutput : public AudioOutput {
 public:
-    explicit SdlOutput(Clock clock) : clock_(std::move(clock)) {}
+    SdlOutput(Clock clock, Clock emulated) : clock_(std::move(clock)), emulated_(std::move(emulated)) {}
     ~SdlOutput() override {
         if (device_) SDL_CloseAudioDevice(device_);
         if (driver_) SDL_AudioQuit();
@@ -76,45 +77,70 @@ public:
                 SDL_AudioQuit();
                 continue;
             }
-            SDL_AudioSpec want{};
-            want.freq = kSampleRate;
-            want.format = AUDIO_F32SYS;
-            want.channels = kChannels;
-            want.samples = kCallbackFrames;
-            want.callback = &SdlOutput::callback;
-            want.userdata = this;
-            SDL_AudioSpec have{};
-            device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-            if (device_ != 0) {
-                driver_ = driver;
-                // The latency covers the block the callbacks get.
-                block_ = have.samples > 0 ? int(have.samples) : kCallbackFrames;
-                clock_map_ = DeviceClock(latency_for_block(block_));
-                smoothed_budget_ns_ = first_budget_ns(block_);
-                budget_ns_.store(uint64_t(smoothed_budget_ns_), std::memory_order_relaxed);
-                SDL_PauseAudioDevice(device_, 0);
-                return true;
-            }
+            driver_ = driver;
+            if (open_device()) return true;
+            driver_ = nullptr;
             SDL_AudioQuit();
         }
         return false;
     }
 
-    void post(uint16_t port, uint8_t value, uint64_t t_ns) override { renderer_.post(port, value, t_ns); }
+    void post(uint16_t port, uint8_t value, uint64_t t_ns) override {
+        renderer_.post(port, value, t_ns);
+        uint64_t now = clock_();
+        rest_watch_.written(now);
+        if (!device_ && driver_ && (reopen_failed_ns_ == 0 || now - reopen_failed_ns_ > kRestAfterNs)) {
+            // The sound comes back: the device opens, and its first render anchors the frames so
+            // that this write still plays whole.
+            QuietStderr quiet;
+            reopen_failed_ns_ = open_device() ? 0 : (now == 0 ? 1 : now);
+        }
+    }
+    // Closes the device once the renders have found nothing to sound, and no write waiting, for
+    // kRestAfterNs since the latest write.
+    bool rest(uint64_t host_ns) override {
+        if (!device_ || !rest_watch_.due(host_ns)) return false;
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+        pacer_.stop();
+        rest_watch_.reset();
+        ++rests_;
+        return true;
+    }
+    uint64_t rests() const override { return rests_; }
     Renderer& renderer() { return renderer_; }
     std::string describe() const override { return std::string("sdl:") + (driver_ ? driver_ : "?"); }
-    // What the callbacks leave of the latency: a write stamped the budget behind the latest
-    // callback still comes before the frames rendered so far, and the budget grows with the time
-    // since that callback, up to two blocks (a device that stops calls back no more).
+    // A machine behind its grant by more than a block writes too late for the render that takes
+    // its writes; beyond three the lag is dropped. A resting device, or one whose renders have
+    // not begun (again), takes nothing in time: its first render anchors on the writes waiting.
     uint64_t lag_budget_ns(uint64_t host_ns) const override {
-        uint64_t at = last_callback_ns_.load(std::memory_order_relaxed);
-        uint64_t since = host_ns > at ? host_ns - at : 0;
-        uint64_t most = uint64_t(2.0 * block_ * 1e9 / kSampleRate);
-        return budget_ns_.load(std::memory_order_relaxed) + (since < most ? since : most);
+        return device_ && pacer_.pacing(host_ns) ? uint64_t(3.0 * block_ * 1e9 / kSampleRate) : kRestingLagBudgetNs;
     }
+    bool resting() const override { return device_ == 0; }
     RenderPacer* pacer() override { return &pacer_; }
 
 private:
+    bool open_device() {
+        SDL_AudioSpec want{};
+        want.freq = kSampleRate;
+        want.format = AUDIO_F32SYS;
+        want.channels = kChannels;
+        want.samples = kCallbackFrames;
+        want.callback = &SdlOutput::callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        priority_set_ = false;  // a new device thread
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device_ == 0) return false;
+        block_ = have.samples > 0 ? int(have.samples) : kCallbackFrames;
+        // A new PulseAudio stream asks for its first two blocks at once: a write that opened the
+        // device goes a block further out, or the machine, held while it opened, could not make
+        // the writes after it in time for the second (they would merge, a dot lost).
+        pacer_.set_start_margin(std::string_view(driver_) == "pulseaudio" ? block_ : 0);
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+
     static void callback(void* self_ptr, Uint8* stream, int len) {
         auto* self = static_cast<SdlOutput*>(self_ptr);
         if (!self->priority_set_) {
@@ -126,46 +152,29 @@ private:
         }
         int frames = len / int(sizeof(float) * kChannels);
         uint64_t t = self->clock_();
-        // The machine runs the program up to now first: every write stamped before t is queued.
-        self->pacer_.render_due(t);
-        FrameMap map = self->clock_map_.update(t, self->renderer_.next_frame(), self->renderer_.quiet());
-        self->renderer_.render(reinterpret_cast<float*>(stream), frames, map);
-        self->update_budget(map, t);
-        self->last_callback_ns_.store(t, std::memory_order_relaxed);
-    }
-
-    // The time from the newest frame whose writes are taken (the block and the sources'
-    // lookahead) to the frame a write stamped now goes to, less a margin.
-    // Callbacks come in bursts when the server fills its buffer: the budget falls at once to
-    // the least and climbs back slowly.
-    void update_budget(const FrameMap& map, uint64_t t) {
-        double taken = double(renderer_.next_frame() + renderer_.lookahead()) + kMarginFrames;
-        double ns = (map.frame_at(t) - taken) / map.frames_per_ns;
-        double b = ns > 0 ? ns : 0;
-        smoothed_budget_ns_ = b < smoothed_budget_ns_ ? b : smoothed_budget_ns_ + (b - smoothed_budget_ns_) / 1024;
-        budget_ns_.store(uint64_t(smoothed_budget_ns_), std::memory_order_relaxed);
+        Renderer& r = self->renderer_;
+        FrameMap map = self->pacer_.render_due(t, r.next_frame(), frames, r.lookahead(), r.earliest_stamp(),
+                                               self->emulated_ ? self->emulated_() : UINT64_MAX);
+        r.render(reinterpret_cast<float*>(stream), frames, map);
+        self->rest_watch_.rendered(t, r.quiet());
     }
 
     Clock clock_;
+    Clock emulated_;  // the machine's emulated clock, read where the renders anchor
     Renderer renderer_;
     RenderPacer pacer_;
-    std::atomic<uint64_t> last_callback_ns_{0};
-    DeviceClock clock_map_;
     SDL_AudioDeviceID device_ = 0;
     const char* driver_ = nullptr;
     bool priority_set_ = false;
     int block_ = kCallbackFrames;
-    // Before the first callback: the latency less one block.
-    static double first_budget_ns(int block) {
-        return double(latency_for_block(block)) - (block + kMarginFrames) * 1e9 / kSampleRate;
-    }
-    double smoothed_budget_ns_ = first_budget_ns(kCallbackFrames);
-    std::atomic<uint64_t> budget_ns_{uint64_t(first_budget_ns(kCallbackFrames))};
+    RestWatch rest_watch_{kRestAfterNs};
+    uint64_t rests_ = 0;
+    uint64_t reopen_failed_ns_ = 0;  // host time the device last failed to open again
 };
 }  // namespace
 
-std::unique_ptr<AudioOutput> open_sdl_output(Clock host_clock, const Setup& setup) {
-    auto out = std::make_unique<SdlOutput>(std::move(host_clock));
+std::unique_ptr<AudioOutput> open_sdl_output(Clock host_clock, const Setup& setup, Clock emulated_clock) {
+    auto out = std::make_unique<SdlOutput>(std::move(host_clock), std::move(emulated_clock));
     if (setup) setup(out->renderer());
     if (!out->open()) return nullptr;
     return out;

@@ -1,5 +1,7 @@
 #include "pc/devices/keyboard_buffer.h"
 
+#include <chrono>
+
 namespace pc {
 
 bool KeyboardBuffer::push(uint16_t word, uint8_t shift) {
@@ -64,6 +66,13 @@ void KeyboardBuffer::wait_not_empty() {
     std::unique_lock<std::mutex> lock(mu_);
     cv_.wait(lock, [this] { return head_ != tail_ || woken_; });
     woken_ = false;
+}
+
+bool KeyboardBuffer::wait_not_empty_for(uint64_t ns) {
+    std::unique_lock<std::mutex> lock(mu_);
+    bool ended = cv_.wait_for(lock, std::chrono::nanoseconds(ns), [this] { return head_ != tail_ || woken_; });
+    woken_ = false;
+    return ended;
 }
 
 void KeyboardBuffer::wake() {

@@ -23,6 +23,7 @@ public:
     uint8_t shift_state();
     void set_live_shift(uint8_t flags);           // from now on shift_state() gives these
     void wait_not_empty();                        // blocks until a key is waiting, or a wake()
+    bool wait_not_empty_for(uint64_t ns);         // the same, at most ns: false when it timed out
     void wake();                                  // ends a wait_not_empty (from any thread)
     // Called on the pushing thread after each key taken in (the machine wakes to read it).
     void set_on_push(std::function<void()> fn);

@@ -23,9 +23,10 @@ namespace pc {
 
 namespace {
 constexpr uint64_t kScreenLookNs = 2000000;  // the screen compared at most this often while idling
-// Paced by the renders, the machine sleeps until the next one; this long at the most after the
-// idle's end, should the device stop calling back.
-constexpr uint64_t kPacedSleepNs = 50000000;
+// Waiting this long for a key, the machine lets a quiet device rest.
+constexpr uint64_t kKeyRestNs = 1000000000;
+// While the device rests, the machine wakes at most this often (a key wakes it at once).
+constexpr uint64_t kRestingWakeNs = 100000000;
 
 uint64_t monotonic_ns() {
     timespec ts{};
@@ -95,44 +96,62 @@ MachineConfig HostMachine::config_from_env() {
 
 uint64_t HostMachine::host_ns() const { return monotonic_ns() - t0_ns_; }
 
-// Sleeps when the emulated clock has caught up with the host's: until the next render of a
-// device that paces the machine, else until the idle's end or the next wake-up the wake interval
-// allows. A late wake-up becomes lag, and a lag at least as long as the idle means no sleep.
+// Sleeps when the emulated clock has caught up with its reference: until a render of a device
+// that paces the machine grants the idle's end, else until the idle's end or the next wake-up the
+// wake interval allows. A late wake-up becomes lag, and a lag at least as long as the idle means
+// no sleep.
 void HostMachine::idle(uint32_t ns) {
+    // A resting device takes no writes in time: the machine wakes seldom, a key wakes it at once,
+    // and while the key waits to be read the program's idles end on time.
+    uint64_t interval = EmulatedClock::kWakeIntervalNs;
+    if (audio_ && audio_->resting()) interval = keyboard().count() == 0 ? kRestingWakeNs : 0;
+    clock_.set_wake_interval(interval);
     uint64_t end = clock_.idle(ns);
-    uint64_t now = host_ns();
+    uint64_t host = host_ns();
+    uint64_t now = reference_ns(host);
     if (now < end) {
         // What the program drew goes out before the machine sleeps.
-        if (front_end_ && now - screen_looked_at_ >= kScreenLookNs) {
-            screen_looked_at_ = now;
+        if (front_end_ && host - screen_looked_at_ >= kScreenLookNs) {
+            screen_looked_at_ = host;
             look_at_screen();
         }
-        if (pacer_ && pacer_->pacing(now)) {
-            // Every write stamped before the idle's end is queued: renders up to then need not
-            // wake the machine, the first one after it does.
-            uint64_t caught = clock_.idle_end();
-            uint64_t latest = caught + kPacedSleepNs;
-            pacer_->sleep_until(caught, t0_ns_ + (end > latest ? end : latest));
-            now = host_ns();
-            // A render waited for the machine in vain: the host is loaded, and the machine must
-            // get a processor as soon as a render wakes it. It takes real-time priority where the
-            // system allows it, below the audio thread's (not from the start: the start-up lines'
+        // A device that has had nothing to sound for a while rests; the next write wakes it.
+        if (audio_ && audio_->rest(host)) host = host_ns();
+        if (pacer_ && pacer_->pacing(host)) {
+            // Every write stamped before the idle's end is queued: renders that grant less need not
+            // wake the machine, the first one that grants as much does.
+            // A key cuts the sleep short; renders that go stale end it too (the host's time then).
+            pacer_->sleep_until(clock_.idle_end(), host, t0_ns_ + pacer_->paced_deadline(end));
+            host = host_ns();
+            now = reference_ns(host);
+            // A render found the machine behind: the host is loaded, and the machine must get a
+            // processor as soon as a render wakes it. It takes real-time priority where the system
+            // allows it, below the audio thread's (not from the start: the start-up lines'
             // calibration polls the timer for a second without idling).
-            if (!priority_raised_ && pacer_->waits_timed_out() > 0) {
+            if (!priority_raised_ && pacer_->late_renders() > 0) {
                 priority_raised_ = true;
                 sched_param p{};
                 p.sched_priority = 5;
                 pthread_setschedparam(pthread_self(), SCHED_RR, &p);
             }
         }
-        while (now < end && !(pacer_ && pacer_->pacing(now))) {
-            uint64_t at = t0_ns_ + end;
+        while (now < end && !(pacer_ && pacer_->pacing(host))) {
+            uint64_t at = t0_ns_ + (pacer_ ? pacer_->host_at(end) : end);
+            if (pacer_) {
+                // No renders come (the device rests, or has not begun): a key still wakes the machine.
+                bool key = pacer_->sleep_until(clock_.idle_end(), host, at);
+                host = host_ns();
+                now = reference_ns(host);
+                if (key) break;
+                continue;
+            }
             timespec ts{time_t(at / 1000000000u), long(at % 1000000000u)};
             clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
-            now = host_ns();
+            host = host_ns();
+            now = reference_ns(host);
         }
     }
-    if (audio_) clock_.set_budget(audio_->lag_budget_ns(now));  // the device's changes as it runs
+    if (audio_) clock_.set_budget(audio_->lag_budget_ns(host));
     if (sound_note_due_.exchange(false)) set_title_note("(sound not written)");
     clock_.woke(now);
 }
@@ -216,10 +235,13 @@ void HostMachine::wait_for_key() {
         front_end_->need_screen();
         look_at_screen();
     }
-    if (pacer_) pacer_->park();  // nothing to run until the key: the renders need not wait
-    keyboard().wait_not_empty();
+    if (pacer_) pacer_->park();  // nothing to write until the key
+    // A device with nothing to sound rests while no key comes.
+    bool rested = false;
+    while (!rested && !keyboard().wait_not_empty_for(kKeyRestNs)) rested = audio_ && audio_->rest(host_ns());
+    if (rested) keyboard().wait_not_empty();
     if (pacer_) pacer_->unpark();
-    clock_.catch_up(host_ns());
+    clock_.catch_up(reference_ns(host_ns()));
 }
 
 void HostMachine::video_bios(Regs& r) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/audio/audio_output.h"
+#include "pc/audio/render_pacer.h"
 #include "pc/devices/emulated_clock.h"
 #include "pc/devices/screen_watch.h"
 #include "pc/host/front_end.h"
@@ -26,7 +27,7 @@ public:
 
     uint64_t now_ns() override { return clock_.now(); }
     void idle(uint32_t ns) override;
-    void bus_cycle() override { clock_.step(host_ns()); }
+    void bus_cycle() override { clock_.step(reference_ns(host_ns())); }
     void console_write(const char* s, size_t n) override;
     [[noreturn]] void exit_program(int status) override;
     void run_exit_hooks();
@@ -53,6 +54,11 @@ public:
     // The emulated clock with its lag and drops; host_ns() is the host clock on the same origin.
     const EmulatedClock& clock() const { return clock_; }
     uint64_t host_ns() const;
+    // What the emulated clock follows at host time host: the device's renders while they pace
+    // the machine, else the host clock (continued from where the renders left it).
+    uint64_t reference_ns(uint64_t host) const { return pacer_ ? pacer_->reference(host) : host; }
+    // The output's rests (its device closed while quiet).
+    uint64_t audio_rests() const { return audio_ ? audio_->rests() : 0; }
     // The renders that pace the machine, when the output has them (else nullptr).
     const audio::RenderPacer* pacer() const { return pacer_; }
 

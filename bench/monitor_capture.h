@@ -7,12 +7,19 @@
 #include <time.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
 class MonitorCapture {
 public:
-    static constexpr int kBlock = 256;  // 5.3 ms: the bound's slack
+    // Frames a capture block: the bound's slack. 256 (5.3 ms) unless MORZ_BENCH_CAPTURE_FRAMES
+    // says otherwise; a block shorter than the output's lowers the graph's period under PipeWire.
+    static int block_frames() {
+        const char* v = std::getenv("MORZ_BENCH_CAPTURE_FRAMES");
+        int n = v ? std::atoi(v) : 0;
+        return n >= 64 && n <= 4096 ? n : 256;
+    }
 
     struct Block {
         uint64_t host_ns;  // CLOCK_MONOTONIC when it arrived
@@ -21,11 +28,17 @@ public:
 
     ~MonitorCapture() { close(); }
     bool open() {
+        // The sound output may be PipeWire's own, with SDL's audio never started. (Once started,
+        // by the SDL output's SDL_AudioInit, starting it again would close the output.)
+        if (SDL_GetCurrentAudioDriver() == nullptr) {
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+            started_audio_ = true;
+        }
         SDL_AudioSpec want{}, have{};
         want.freq = 48000;
         want.format = AUDIO_F32SYS;
         want.channels = 2;
-        want.samples = kBlock;
+        want.samples = uint16_t(block_frames());
         want.callback = &MonitorCapture::callback;
         want.userdata = this;
         device_ = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
@@ -36,6 +49,8 @@ public:
     void close() {
         if (device_) SDL_CloseAudioDevice(device_);
         device_ = 0;
+        if (started_audio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        started_audio_ = false;
     }
     // After close(): the left channel and its blocks.
     std::vector<float> left;
@@ -59,4 +74,5 @@ private:
         self->blocks.push_back({uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec), self->left.size()});
     }
     SDL_AudioDeviceID device_ = 0;
+    bool started_audio_ = false;
 };

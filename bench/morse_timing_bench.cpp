@@ -234,7 +234,7 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
             if (found.size() == edges.size() && !ms.empty()) {
                 std::printf("  from a port write to its edge in the monitor's recording (at most %.1f ms late): min %.1f, "
                             "median %.1f, max %.1f ms over %zu edges\n",
-                            MonitorCapture::kBlock / 48.0, ms.front(), ms[ms.size() / 2], ms.back(), ms.size());
+                            MonitorCapture::block_frames() / 48.0, ms.front(), ms[ms.size() / 2], ms.back(), ms.size());
             } else {
                 std::printf("  recording of the monitor: %zu edges found for %zu stamps\n", found.size(), edges.size());
             }

@@ -9,7 +9,8 @@
 #   edge). BUSY=1: a spinning process on every core all the while; MEMORY=1: a memory-streaming
 #   one. SERVER=pipewire: PipeWire (SDL_AUDIODRIVER picks SDL's driver). MORZ_BENCH_LEAD_MS and
 #   MORZ_BENCH_PAUSES pass to the bench (the silence before the first group; pauses in which the
-#   device rests).
+#   device rests). CAPTURE=0: no capture of the monitor by the bench (which measures the latency
+#   from each write to the speaker, through SDL, and lowers PipeWire's period to its block).
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 settle=${2:-0}  # from the first edge
@@ -42,7 +43,9 @@ sleep 1
 load=
 [ -n "${BUSY:-}" ] && load=--busy
 [ -n "${MEMORY:-}" ] && load=--memory
-MORZ_BENCH_CAPTURE=1 "$build/morse_timing_bench" $load --sdl "$out/stamps.txt" | tee "$out/bench.txt"
+capture=MORZ_BENCH_CAPTURE=1
+[ "${CAPTURE:-1}" = 0 ] && capture=
+env $capture "$build/morse_timing_bench" $load --sdl "$out/stamps.txt" | tee "$out/bench.txt"
 sleep 1
 kill -INT "$rec_pid"
 wait "$rec_pid" 2>/dev/null || true

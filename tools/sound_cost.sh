@@ -12,6 +12,8 @@
 #   its start screen beside it).
 #   LOAD=spin|memory: build/busy_load on every core all the while. MORZ_SOUNDBOARD as set (the
 #   FM board by default, none: the speaker). The trainer's own MORZ_* settings pass through.
+#   CLIENT="COMMAND": measure that command in the trainer's place (a bare client such as
+#   "pw-cat --playback --latency=512 tone.wav", for the least any client at that block costs).
 set -euo pipefail
 kind=${1:?pulse or pipewire}
 speed=${2:?speed: 200, 1000 or 2000}
@@ -88,18 +90,27 @@ answer_qrq() {  # Enter after each call, so that the next follows at once
   while tmux -L "$qsock" has-session 2>/dev/null; do tmux -L "$qsock" send-keys Enter 2>/dev/null || true; sleep 0.2; done
 }
 
-echo "$kind, speed $speed, $seconds s a measurement, $runs runs, load ${LOAD:-none}, MORZ_SOUNDBOARD=${MORZ_SOUNDBOARD:-sb16}"
+echo "$kind, speed $speed, $seconds s a measurement, $runs runs, load ${LOAD:-none}, MORZ_SOUNDBOARD=${MORZ_SOUNDBOARD:-sb16}${CLIENT:+, instead of the trainer: $CLIENT}"
 results=$work/results
 : > "$results"
 for run in $(seq "$runs"); do
   read -r idle_cpu idle_wakes < <(server_alone)
   up1=$(cut -d' ' -f1 /proc/loadavg)
-  start_trainer "$binary"
-  if [ "$speed" = idle ]; then shows "F1:Menu" 30; else start_sending "$speed"; fi
-  sleep 8
-  pid=$(trainer_pid)
-  read -r mc mw sc sw < <(measure "$pid")
-  tmux -L "$sock" kill-server 2>/dev/null || true
+  if [ -n "${CLIENT:-}" ]; then
+    $CLIENT < /dev/null > "$work/client.log" 2>&1 &
+    pid=$!
+    sleep 8
+    read -r mc mw sc sw < <(measure "$pid")
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  else
+    start_trainer "$binary"
+    if [ "$speed" = idle ]; then shows "F1:Menu" 30; else start_sending "$speed"; fi
+    sleep 8
+    pid=$(trainer_pid)
+    read -r mc mw sc sw < <(measure "$pid")
+    tmux -L "$sock" kill-server 2>/dev/null || true
+  fi
   sleep 2
   start_qrq
   answer_pid=

@@ -1,5 +1,7 @@
 #include "pc/audio/audio_output.h"
 
+#include <stdlib.h>
+
 #include <cstring>
 
 namespace pc::audio {
@@ -28,6 +30,10 @@ std::unique_ptr<AudioOutput> open_audio_output(const char* morz_audio, const Clo
         print("Cannot write the sound to " + path + ": the program runs silent.");
         return std::make_unique<SilentOutput>();
     }
+    // SDL_AUDIODRIVER names SDL's one driver to use: then SDL's.
+    const char* sdl_driver = getenv("SDL_AUDIODRIVER");
+    if (!(sdl_driver && *sdl_driver))
+        if (auto out = open_pipewire_output(clocks.host, setup, clocks.emulated)) return out;
     if (auto out = open_sdl_output(clocks.host, setup, clocks.emulated)) return out;
     print("No audio output could be opened: the program runs silent.");
     return std::make_unique<SilentOutput>();

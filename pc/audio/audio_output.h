@@ -1,5 +1,5 @@
-// Where the rendered sound goes, chosen by MORZ_AUDIO: unset or "auto" (the first SDL driver
-// that opens an output, else silent), "none" (silent), "wav:PATH" (a WAV file written in real
+// Where the rendered sound goes, chosen by MORZ_AUDIO: unset or "auto" (PipeWire, else the first
+// SDL driver that opens an output, else silent), "none" (silent), "wav:PATH" (a WAV file written in real
 // time). Opened when the machine starts, so the device is running before the first tone.
 #pragma once
 #include <cstdint>
@@ -30,7 +30,7 @@ public:
     virtual ~AudioOutput() = default;
     // Machine thread: a port write that changes the sound, at emulated time t_ns.
     virtual void post(uint16_t port, uint8_t value, uint64_t t_ns) = 0;
-    // What the output is: "none", "sdl:<driver>", "wav:<path>".
+    // What the output is: "none", "pipewire", "sdl:<driver>", "wav:<path>".
     virtual std::string describe() const = 0;
     // The longest lag of the emulated clock that the sound still absorbs at host time host_ns: a
     // write stamped that far behind it still reaches the renderer before its frame is rendered.
@@ -64,6 +64,10 @@ bool audio_setting_valid(const char* morz_audio);
 std::unique_ptr<AudioOutput> open_audio_output(const char* morz_audio, const Clocks& clocks, Print print,
                                                Setup setup = {});
 
+// A stream of PipeWire's own, where a PipeWire server with a sound output answers; nullptr if
+// none. Its renders pace the machine and are its clock (pacer()).
+std::unique_ptr<AudioOutput> open_pipewire_output(Clock host_clock, const Setup& setup = {},
+                                                  Clock emulated_clock = {});
 // The SDL device on the first driver (pipewire, pulseaudio, alsa) that opens; nullptr if none.
 // Its renders pace the machine and are its clock (pacer()).
 std::unique_ptr<AudioOutput> open_sdl_output(Clock host_clock, const Setup& setup = {}, Clock emulated_clock = {});

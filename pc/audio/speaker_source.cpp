@@ -17,7 +17,12 @@ constexpr uint32_t kLowestAudibleCount = uint32_t(2 * kPitHz / kSampleRate) + 1;
 constexpr int kH = BandLimitedStep::kHalfWidth;
 }  // namespace
 
-SpeakerSource::SpeakerSource() : ring_(kRingFrames, 0.0) {}
+SpeakerSource::SpeakerSource() : ring_(kRingFrames, 0.0) {
+    // The step's table is built now, on the machine's thread: built by the first render that
+    // sounds, it took that render about 10 ms, and a device that renders just in time lost the
+    // block.
+    BandLimitedStep::get();
+}
 
 int SpeakerSource::lookahead_frames() const { return kH + 2; }
 

@@ -175,7 +175,7 @@ TEST(AudioOutput, ChoicesOfMorzAudio) {
     if (out->describe() == "none") {
         EXPECT_EQ(printed.size(), 1u);
     } else {
-        EXPECT_EQ(out->describe().rfind("sdl:", 0), 0u);
+        EXPECT_TRUE(out->describe() == "pipewire" || out->describe().rfind("sdl:", 0) == 0) << out->describe();
         EXPECT_TRUE(printed.empty());
     }
 }

@@ -1,0 +1,73 @@
+// An output to a sound device whose callbacks render each block on the device's own thread, their
+// frames mapped to the emulated clock by the RenderPacer, which the renders pace. After a second
+// with nothing to sound the device is closed (a paused device goes on streaming silence, at the
+// same cost to the sound server), and the next write opens it again. What opens and closes the
+// device is the back end's (SDL, PipeWire); the rest is here, once.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "pc/audio/audio_output.h"
+#include "pc/audio/render_pacer.h"
+#include "pc/audio/renderer.h"
+#include "pc/audio/rest_watch.h"
+
+namespace pc::audio {
+
+// Blocks of 10.7 ms. Each block wakes the audio thread, the machine and the server, so longer
+// blocks cost less, but a block is heard about one block after its render, and a write made
+// while one block renders lands in the next: with 512 frames a write is heard within 40 ms of it.
+constexpr int kDeviceBlockFrames = 512;
+
+class DeviceOutput : public AudioOutput {
+public:
+    DeviceOutput(Clock clock, Clock emulated) : clock_(std::move(clock)), emulated_(std::move(emulated)) {}
+
+    void post(uint16_t port, uint8_t value, uint64_t t_ns) override;
+    bool rest(uint64_t host_ns) override;
+    uint64_t rests() const override { return rests_; }
+    bool resting() const override { return !open_; }
+    RenderPacer* pacer() override { return &pacer_; }
+    // A machine behind its grant by more than a block writes too late for the render that takes
+    // its writes; beyond three the lag is dropped. A resting device, or one whose renders have
+    // not begun (again), takes nothing in time: its first render anchors on the writes waiting.
+    uint64_t lag_budget_ns(uint64_t host_ns) const override;
+    Renderer& renderer() { return renderer_; }
+
+protected:
+    // Quiet this long, the device is closed until the next write.
+    static constexpr uint64_t kRestAfterNs = 1000000000;
+
+    // Opens the device and starts its renders, of about `block` frames each; false if it
+    // cannot. Closes it again (no render runs after it returns).
+    virtual bool open_device(int& block) = 0;
+    virtual void close_device() = 0;
+    // A back end whose new stream asks for its first blocks at once sets that many frames of
+    // margin for a write waiting when the renders begin (RenderPacer::set_start_margin).
+    void set_start_margin(int frames) { pacer_.set_start_margin(frames); }
+    // The first open, at start: false when no device opens.
+    bool start();
+    // Device thread: renders the next frames into stereo (interleaved floats).
+    void render_block(float* stereo, int frames);
+    // Device thread: raises the thread to real-time priority where the system allows it, once
+    // for each new device thread (a late render is a dropout).
+    void raise_priority();
+    // The device has closed: the next render anchors afresh.
+    void closed();
+
+private:
+    bool open_now();
+
+    Clock clock_;
+    Clock emulated_;  // the machine's emulated clock, read where the renders anchor
+    Renderer renderer_;
+    RenderPacer pacer_;
+    bool open_ = false;
+    bool priority_set_ = false;
+    int block_ = kDeviceBlockFrames;
+    RestWatch rest_watch_{kRestAfterNs};
+    uint64_t rests_ = 0;
+    uint64_t reopen_failed_ns_ = 0;  // host time the device last failed to open again
+};
+
+}  // namespace pc::audio

@@ -1,0 +1,202 @@
+// The sound through PipeWire's own API: the stream's process callback renders each block on
+// PipeWire's real-time data thread, which the server wakes once a cycle. SDL's PipeWire driver
+// runs its callback on a thread of its own beside that one, a second wake-up a block.
+#include <pipewire/pipewire.h>
+#include <spa/param/audio/format-utils.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <string_view>
+
+#include "pc/audio/device_output.h"
+
+namespace pc::audio {
+
+namespace {
+
+// The latency the stream asks of the graph: its quantum, one block.
+constexpr const char* kNodeLatency = "512/48000";
+static_assert(kDeviceBlockFrames == 512 && kSampleRate == 48000);
+// How long the start waits for the server to answer, and for a new stream to run.
+constexpr int kAnswerSeconds = 1;
+constexpr int kStartSeconds = 2;
+
+class PipewireOutput : public DeviceOutput {
+public:
+    using DeviceOutput::DeviceOutput;
+    ~PipewireOutput() override {
+        if (loop_) {
+            pw_thread_loop_lock(loop_);
+            if (stream_) pw_stream_destroy(stream_);
+            if (core_) pw_core_disconnect(core_);
+            pw_thread_loop_unlock(loop_);
+            pw_thread_loop_stop(loop_);
+            if (context_) pw_context_destroy(context_);
+            pw_thread_loop_destroy(loop_);
+        }
+        if (initialised_) pw_deinit();
+    }
+
+    // Connects to the server and opens a stream, if the server has a sound output.
+    bool open() {
+        pw_init(nullptr, nullptr);
+        initialised_ = true;
+        loop_ = pw_thread_loop_new("morz-sound", nullptr);
+        if (!loop_) return false;
+        context_ = pw_context_new(pw_thread_loop_get_loop(loop_),
+                                  pw_properties_new(PW_KEY_APP_NAME, "morz", nullptr), 0);
+        if (!context_ || pw_thread_loop_start(loop_) < 0) return false;
+        pw_thread_loop_lock(loop_);
+        core_ = pw_context_connect(context_, nullptr, 0);
+        bool sink = core_ && has_sink();
+        pw_thread_loop_unlock(loop_);
+        return sink && start();
+    }
+    std::string describe() const override { return "pipewire"; }
+
+private:
+    // Loop locked: whether the server lists an audio sink (PipeWire may run for video only).
+    bool has_sink() {
+        struct Ask {
+            PipewireOutput* self;
+            int seq = 0;
+            bool done = false;
+            bool sink = false;
+        } ask{this};
+        static const pw_registry_events registry_events = [] {
+            pw_registry_events e{};
+            e.version = PW_VERSION_REGISTRY_EVENTS;
+            e.global = [](void* data, uint32_t, uint32_t, const char* type, uint32_t, const spa_dict* props) {
+                auto* a = static_cast<Ask*>(data);
+                const char* cls = props ? spa_dict_lookup(props, PW_KEY_MEDIA_CLASS) : nullptr;
+                if (std::strcmp(type, PW_TYPE_INTERFACE_Node) == 0 && cls && std::string_view(cls) == "Audio/Sink")
+                    a->sink = true;
+            };
+            return e;
+        }();
+        static const pw_core_events core_events = [] {
+            pw_core_events e{};
+            e.version = PW_VERSION_CORE_EVENTS;
+            e.done = [](void* data, uint32_t id, int seq) {
+                auto* a = static_cast<Ask*>(data);
+                if (id != PW_ID_CORE || seq != a->seq) return;
+                a->done = true;
+                pw_thread_loop_signal(a->self->loop_, false);
+            };
+            e.error = [](void* data, uint32_t id, int, int, const char*) {
+                auto* a = static_cast<Ask*>(data);
+                if (id != PW_ID_CORE) return;
+                a->done = true;
+                pw_thread_loop_signal(a->self->loop_, false);
+            };
+            return e;
+        }();
+        pw_registry* registry = pw_core_get_registry(core_, PW_VERSION_REGISTRY, 0);
+        if (!registry) return false;
+        spa_hook registry_hook{}, core_hook{};
+        pw_registry_add_listener(registry, &registry_hook, &registry_events, &ask);
+        pw_core_add_listener(core_, &core_hook, &core_events, &ask);
+        ask.seq = pw_core_sync(core_, PW_ID_CORE, 0);
+        while (!ask.done)
+            if (pw_thread_loop_timed_wait(loop_, kAnswerSeconds) != 0) break;
+        spa_hook_remove(&core_hook);
+        spa_hook_remove(&registry_hook);
+        pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
+        return ask.sink;
+    }
+
+    bool open_device(int& block) override {
+        static const pw_stream_events stream_events = [] {
+            pw_stream_events e{};
+            e.version = PW_VERSION_STREAM_EVENTS;
+            e.process = [](void* data) { static_cast<PipewireOutput*>(data)->process(); };
+            e.state_changed = [](void* data, pw_stream_state, pw_stream_state state, const char*) {
+                auto* self = static_cast<PipewireOutput*>(data);
+                self->state_ = state;
+                pw_thread_loop_signal(self->loop_, false);
+            };
+            return e;
+        }();
+        pw_thread_loop_lock(loop_);
+        pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback",
+                                                 PW_KEY_MEDIA_ROLE, "Game", PW_KEY_NODE_NAME, "morz",
+                                                 PW_KEY_NODE_LATENCY, kNodeLatency, PW_KEY_NODE_RATE, "1/48000",
+                                                 nullptr);
+        stream_ = pw_stream_new(core_, "morz", props);
+        bool ok = stream_ != nullptr;
+        if (ok) {
+            state_ = PW_STREAM_STATE_CONNECTING;
+            pw_stream_add_listener(stream_, &stream_hook_, &stream_events, this);
+            uint8_t pod[1024];
+            spa_pod_builder b = SPA_POD_BUILDER_INIT(pod, sizeof(pod));
+            spa_audio_info_raw info{};
+            info.format = SPA_AUDIO_FORMAT_F32;
+            info.rate = kSampleRate;
+            info.channels = kChannels;
+            info.position[0] = SPA_AUDIO_CHANNEL_FL;
+            info.position[1] = SPA_AUDIO_CHANNEL_FR;
+            const spa_pod* params[1] = {spa_format_audio_raw_build(&b, SPA_PARAM_EnumFormat, &info)};
+            auto flags = pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
+                                         PW_STREAM_FLAG_RT_PROCESS);
+            ok = pw_stream_connect(stream_, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) == 0;
+            // Waits until the stream is linked and runs, as SDL's open does: the machine is held
+            // meanwhile, so that a write that opened the device is still waiting, near the
+            // machine's present, when the renders begin, and plays whole on its frame.
+            while (ok && state_ != PW_STREAM_STATE_STREAMING && state_ != PW_STREAM_STATE_ERROR)
+                if (pw_thread_loop_timed_wait(loop_, kStartSeconds) != 0) break;
+            ok = ok && state_ == PW_STREAM_STATE_STREAMING;
+            if (!ok) {
+                pw_stream_destroy(stream_);
+                stream_ = nullptr;
+            }
+        }
+        pw_thread_loop_unlock(loop_);
+        block = kDeviceBlockFrames;
+        // The renders begin while the machine, held here, is still to be told the stream runs: a
+        // write that opened the device goes a block further out, so that the writes after it
+        // still come in time for the renders that take them.
+        set_start_margin(block);
+        return ok;
+    }
+    void close_device() override {
+        pw_thread_loop_lock(loop_);
+        pw_stream_destroy(stream_);
+        stream_ = nullptr;
+        pw_thread_loop_unlock(loop_);
+    }
+
+    // Data thread: fills the buffer the graph asks for this cycle.
+    void process() {
+        pw_buffer* b = pw_stream_dequeue_buffer(stream_);
+        if (!b) return;
+        spa_data& d = b->buffer->datas[0];
+        constexpr uint32_t stride = sizeof(float) * kChannels;
+        uint32_t frames = d.data ? d.maxsize / stride : 0;
+        if (b->requested != 0 && b->requested < frames) frames = uint32_t(b->requested);
+        if (frames > 0) render_block(static_cast<float*>(d.data), int(frames));
+        d.chunk->flags = 0;
+        d.chunk->offset = 0;
+        d.chunk->stride = stride;
+        d.chunk->size = frames * stride;
+        pw_stream_queue_buffer(stream_, b);
+    }
+
+    bool initialised_ = false;
+    pw_thread_loop* loop_ = nullptr;
+    pw_context* context_ = nullptr;
+    pw_core* core_ = nullptr;
+    pw_stream* stream_ = nullptr;
+    spa_hook stream_hook_{};
+    pw_stream_state state_ = PW_STREAM_STATE_UNCONNECTED;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioOutput> open_pipewire_output(Clock host_clock, const Setup& setup, Clock emulated_clock) {
+    auto out = std::make_unique<PipewireOutput>(std::move(host_clock), std::move(emulated_clock));
+    if (setup) setup(out->renderer());
+    if (!out->open()) return nullptr;
+    return out;
+}
+
+}  // namespace pc::audio

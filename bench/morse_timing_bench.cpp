@@ -10,11 +10,12 @@
 // Usage: morse_timing_bench [--busy|--memory] [directory for the WAV files, default /tmp [SPEED]]
 //   --busy: a spinning process on every core all the while; --memory: a process streaming
 //   through a large array on every core. SPEED: that speed alone (60 s).
-// morse_timing_bench --sdl STAMPS [SPEED]: a minute at 1000 (or SPEED) through the SDL device
-// instead, with each edge's stamp (emulated ns, 1 down / 0 up) written to STAMPS, to set against
+// morse_timing_bench --sdl STAMPS [SPEED]: a minute at 1000 (or SPEED) through the sound device
+// (PipeWire's own stream, or SDL's) instead, with each edge's stamp (emulated ns, 1 down / 0 up) written to STAMPS, to set against
 // a recording of the device (tools/wav_keying.cpp --stamps, tools/pulse_keying.sh); prints the
 // CPU of each thread too. MORZ_BENCH_LEAD_MS: the silence before the first group (default 2500);
-// MORZ_BENCH_PAUSES: that many pauses of 2.5 s among the groups, in which the device rests.
+// MORZ_BENCH_PAUSES: that many pauses of 2.5 s among the groups, in which the device rests;
+// MORZ_BENCH_SECONDS: the groups' length instead of a minute.
 #include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -141,6 +142,7 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
     uint64_t drops = 0;
     double budget_ms = 0;
     uint64_t renders = 0, renders_in_vain = 0, anchors = 0, rests = 0;
+    std::string output;
     std::vector<std::pair<std::string, double>> threads0, threads1;
     MonitorCapture capture;
     bool capturing = false;
@@ -190,6 +192,7 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
             anchors = p->anchors();
         }
         rests = machine->audio_rests();
+        output = machine->audio_output();
         if (sdl_stamps) pc::idle(500000000u);  // the last tone through the server
         capture.close();
         pc::install(nullptr);
@@ -200,10 +203,10 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
         if (!f) return false;
         for (const Edge& e : edges) std::fprintf(f, "%llu %d\n", (unsigned long long)e.t_ns, e.down ? 1 : 0);
         std::fclose(f);
-        std::printf("%d cpm: %zu edges through SDL in %.1f s, CPU %.2f %%, lag max %.2f ms, drops %llu (%.1f ms), budget at "
+        std::printf("%d cpm: %zu edges through %s in %.1f s, CPU %.2f %%, lag max %.2f ms, drops %llu (%.1f ms), budget at "
                     "the end %.1f ms, %llu renders, %llu of them found the machine behind, %llu anchors, %llu rests\n",
-                    speed, edges.size(), wall, 100 * cpu / wall, largest_lag_ms, (unsigned long long)drops, dropped_ms,
-                    budget_ms, (unsigned long long)renders, (unsigned long long)renders_in_vain,
+                    speed, edges.size(), output.c_str(), wall, 100 * cpu / wall, largest_lag_ms, (unsigned long long)drops,
+                    dropped_ms, budget_ms, (unsigned long long)renders, (unsigned long long)renders_in_vain,
                     (unsigned long long)anchors, (unsigned long long)rests);
         if (capturing) {
             // From each port write (on the host's clock) to its edge's arrival in the recording of
@@ -299,11 +302,18 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
 }
 }  // namespace
 
+// MORZ_BENCH_SECONDS: the groups' length through the device (a minute by default).
+int sdl_seconds() {
+    const char* v = std::getenv("MORZ_BENCH_SECONDS");
+    int n = v && *v ? std::atoi(v) : 0;
+    return n > 0 && n <= 600 ? n : 60;
+}
+
 int main(int argc, char** argv) {
     BusyCores::Load load = BusyCores::flag(argc, argv);
     BusyCores busy(load);
     if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--sdl")
-        return run(argc == 4 ? int16_t(std::atoi(argv[3])) : 1000, 60, "/tmp", argv[2]) ? 0 : 1;
+        return run(argc == 4 ? int16_t(std::atoi(argv[3])) : 1000, sdl_seconds(), "/tmp", argv[2]) ? 0 : 1;
     std::string dir = argc > 1 ? argv[1] : "/tmp";
     if (busy.count()) std::printf("%zu %s processes\n", busy.count(), BusyCores::name(load));
     bool ok = true;

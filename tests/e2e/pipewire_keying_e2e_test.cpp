@@ -1,0 +1,51 @@
+// End to end through a PipeWire server of the test's own (tools/sound_server.sh: a 48 kHz null
+// sink, its monitor recorded): the timing bench sends at 1000 through the sound device, 300 ms
+// after the device opened, with two pauses in which the device rests and opens again. Every
+// edge is heard, on the frame of its stamp from the first edge on, in each run between rests.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace {
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+}  // namespace
+
+TEST(EndToEnd, PipewireKeysEveryEdgeOnItsFrameFromTheFirstAndAfterRests) {
+    for (const char* tool : {"pipewire", "wireplumber", "pipewire-pulse", "pactl", "parec", "dbus-daemon"})
+        if (std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()) != 0)
+            GTEST_SKIP() << "skipped: " << tool << " is missing";
+    const std::string build = std::filesystem::path(MORZ_BINARY).parent_path().string();
+    char dir_template[] = "/tmp/morz-pipewire-e2e.XXXXXX";
+    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    const std::string out = dir_template;
+    const std::string command = "env SERVER=pipewire CAPTURE=0 MORZ_BENCH_SECONDS=15 MORZ_BENCH_PAUSES=2 "
+                                "MORZ_BENCH_LEAD_MS=300 bash " MORZ_SOURCE_DIR "/tools/pulse_keying.sh " +
+                                build + " 0 " + out + " > " + out + "/log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << slurp(out + "/log");
+    const std::string bench = slurp(out + "/bench.txt");
+    EXPECT_NE(bench.find(" edges through pipewire "), std::string::npos) << bench;
+    EXPECT_NE(bench.find(" 2 rests"), std::string::npos) << bench;
+    const std::string keying = slurp(out + "/keying.txt");
+    std::regex run_line(R"(run (\d+): (\d+) edges recorded, (\d+) stamped, (\d+) without an edge; max ([0-9.]+) samples)");
+    int runs = 0;
+    for (auto it = std::sregex_iterator(keying.begin(), keying.end(), run_line); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        ++runs;
+        EXPECT_EQ(m[2], m[3]) << m[0];
+        EXPECT_EQ(m[4], "0") << m[0];
+        EXPECT_LE(std::stod(m[5]), 2.0) << m[0];
+    }
+    EXPECT_EQ(runs, 3) << keying;
+    std::filesystem::remove_all(out);
+}

@@ -45,7 +45,8 @@ shows "$speed" 10
 tmux -L "$top" -f /dev/null new-session -d -x 160 -y 20 \
   "exec env XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR pw-top"
 errors() {  # "stream sink": the ERR column of the trainer's stream and of the null sink
-  tmux -L "$top" capture-pane -p | awk '$NF == "Stream" && $(NF-1) == "Audio" { s = $9 } $NF == "rec" { r = $9 } END { print s + 0, r + 0 }'
+  # (PipeWire's own stream is the node "morz"; SDL's is an "Audio Stream".)
+  tmux -L "$top" capture-pane -p | awk '$NF == "morz" || ($NF == "Stream" && $(NF-1) == "Audio") { s = $9 } $NF == "rec" { r = $9 } END { print s + 0, r + 0 }'
 }
 sleep 5
 read -r s0 r0 < <(errors)

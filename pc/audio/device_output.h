@@ -39,8 +39,9 @@ protected:
     static constexpr uint64_t kRestAfterNs = 1000000000;
 
     // Opens the device and starts its renders, of about `block` frames each; false if it
-    // cannot. Closes it again (no render runs after it returns).
+    // cannot.
     virtual bool open_device(int& block) = 0;
+    // Closes it again: no render runs after it returns.
     virtual void close_device() = 0;
     // A back end whose new stream asks for its first blocks at once sets that many frames of
     // margin for a write waiting when the renders begin (RenderPacer::set_start_margin).

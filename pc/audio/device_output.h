@@ -5,6 +5,7 @@
 // device is the back end's (SDL, PipeWire); the rest is here, once.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "pc/audio/audio_output.h"
@@ -70,5 +71,14 @@ private:
     uint64_t rests_ = 0;
     uint64_t reopen_failed_ns_ = 0;  // host time the device last failed to open again
 };
+
+// A back end's output with the sources that setup adds, opened; nullptr if it does not open.
+template <class Output>
+std::unique_ptr<AudioOutput> open_device_output(Clock host_clock, const Setup& setup, Clock emulated_clock) {
+    auto out = std::make_unique<Output>(std::move(host_clock), std::move(emulated_clock));
+    if (setup) setup(out->renderer());
+    if (!out->open()) return nullptr;
+    return out;
+}
 
 }  // namespace pc::audio

@@ -106,10 +106,7 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioOutput> open_sdl_output(Clock host_clock, const Setup& setup, Clock emulated_clock) {
-    auto out = std::make_unique<SdlOutput>(std::move(host_clock), std::move(emulated_clock));
-    if (setup) setup(out->renderer());
-    if (!out->open()) return nullptr;
-    return out;
+    return open_device_output<SdlOutput>(std::move(host_clock), setup, std::move(emulated_clock));
 }
 
 }  // namespace pc::audio

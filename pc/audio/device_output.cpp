@@ -1,18 +1,20 @@
 #include "pc/audio/device_output.h"
 
-#include <pthread.h>
-#include <sched.h>
-
 namespace pc::audio {
 
 bool DeviceOutput::start() { return open_now(); }
 
 bool DeviceOutput::open_now() {
-    priority_set_ = false;  // a new device thread
     int block = kDeviceBlockFrames;
     open_ = open_device(block);
-    if (open_) block_ = block > 0 ? block : kDeviceBlockFrames;
-    return open_;
+    if (!open_) return false;
+    block_ = block > 0 ? block : kDeviceBlockFrames;
+    // A device's renders begin before its open returns to the machine, held meanwhile, and a
+    // new PulseAudio stream asks for its first two blocks at once: a write waiting when they
+    // begin goes a block further out, so that the writes after it still come in time for the
+    // renders that take them (else they merge, a dot lost).
+    pacer_.set_start_margin(block_);
+    return true;
 }
 
 void DeviceOutput::post(uint16_t port, uint8_t value, uint64_t t_ns) {
@@ -32,26 +34,14 @@ bool DeviceOutput::rest(uint64_t host_ns) {
     if (!open_ || !rest_watch_.due(host_ns)) return false;
     close_device();
     open_ = false;
-    closed();
+    pacer_.stop();  // the next render anchors afresh
+    rest_watch_.reset();
     ++rests_;
     return true;
 }
 
-void DeviceOutput::closed() {
-    pacer_.stop();
-    rest_watch_.reset();
-}
-
 uint64_t DeviceOutput::lag_budget_ns(uint64_t host_ns) const {
     return open_ && pacer_.pacing(host_ns) ? uint64_t(3.0 * block_ * 1e9 / kSampleRate) : kRestingLagBudgetNs;
-}
-
-void DeviceOutput::raise_priority() {
-    if (priority_set_) return;
-    priority_set_ = true;
-    sched_param p{};
-    p.sched_priority = 10;
-    pthread_setschedparam(pthread_self(), SCHED_RR, &p);
 }
 
 void DeviceOutput::render_block(float* stereo, int frames) {

@@ -44,18 +44,10 @@ protected:
     virtual bool open_device(int& block) = 0;
     // Closes it again: no render runs after it returns.
     virtual void close_device() = 0;
-    // A back end whose new stream asks for its first blocks at once sets that many frames of
-    // margin for a write waiting when the renders begin (RenderPacer::set_start_margin).
-    void set_start_margin(int frames) { pacer_.set_start_margin(frames); }
     // The first open, at start: false when no device opens.
     bool start();
     // Device thread: renders the next frames into stereo (interleaved floats).
     void render_block(float* stereo, int frames);
-    // Device thread: raises the thread to real-time priority where the system allows it, once
-    // for each new device thread (a late render is a dropout).
-    void raise_priority();
-    // The device has closed: the next render anchors afresh.
-    void closed();
 
 private:
     bool open_now();
@@ -65,7 +57,6 @@ private:
     Renderer renderer_;
     RenderPacer pacer_;
     bool open_ = false;
-    bool priority_set_ = false;
     int block_ = kDeviceBlockFrames;
     RestWatch rest_watch_{kRestAfterNs};
     uint64_t rests_ = 0;

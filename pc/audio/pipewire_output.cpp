@@ -3,7 +3,6 @@
 // runs its callback on a thread of its own beside that one, a second wake-up a block.
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <string_view>
@@ -152,10 +151,6 @@ private:
         }
         pw_thread_loop_unlock(loop_);
         block = kDeviceBlockFrames;
-        // The renders begin while the machine, held here, is still to be told the stream runs: a
-        // write that opened the device goes a block further out, so that the writes after it
-        // still come in time for the renders that take them.
-        set_start_margin(block);
         return ok;
     }
     void close_device() override {

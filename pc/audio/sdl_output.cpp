@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <stdlib.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <span>
@@ -82,10 +84,7 @@ private:
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (device_ == 0) return false;
         block = have.samples;
-        // A new PulseAudio stream asks for its first two blocks at once: a write that opened the
-        // device goes a block further out, or the machine, held while it opened, could not make
-        // the writes after it in time for the second (they would merge, a dot lost).
-        set_start_margin(std::string_view(driver_) == "pulseaudio" ? block : 0);
+        priority_set_ = false;  // a new device thread
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
@@ -96,12 +95,20 @@ private:
 
     static void callback(void* self_ptr, Uint8* stream, int len) {
         auto* self = static_cast<SdlOutput*>(self_ptr);
-        self->raise_priority();
+        if (!self->priority_set_) {
+            // A late callback is a dropout: take real-time priority where the system allows it.
+            // (PipeWire's own data thread has its priority from PipeWire.)
+            self->priority_set_ = true;
+            sched_param p{};
+            p.sched_priority = 10;
+            pthread_setschedparam(pthread_self(), SCHED_RR, &p);
+        }
         self->render_block(reinterpret_cast<float*>(stream), len / int(sizeof(float) * kChannels));
     }
 
     SDL_AudioDeviceID device_ = 0;
     const char* driver_ = nullptr;
+    bool priority_set_ = false;
 };
 }  // namespace
 

@@ -15,6 +15,7 @@
 // a recording of the device (tools/wav_keying.cpp --stamps, tools/pulse_keying.sh); prints the
 // CPU of each thread too. MORZ_BENCH_LEAD_MS: the silence before the first group (default 2500);
 // MORZ_BENCH_PAUSES: that many pauses of 2.5 s among the groups, in which the device rests;
+// MORZ_BENCH_LATENCIES: a file for each edge's latency (with MORZ_BENCH_CAPTURE);
 // MORZ_BENCH_SECONDS: the groups' length instead of a minute.
 #include <dirent.h>
 #include <sys/resource.h>
@@ -215,6 +216,14 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
             std::vector<double> ms;
             for (size_t i = 0; i < found.size() && i < edges.size(); ++i)
                 ms.push_back((double(capture.arrival_ns(found[i].frame)) - double(origin_ns + edges[i].host_ns)) / 1e6);
+            if (const char* dump = std::getenv("MORZ_BENCH_LATENCIES"); dump && found.size() == edges.size()) {
+                // Each edge: its index, its write's host time and stamp (ms), from the write to it (ms).
+                if (std::FILE* f = std::fopen(dump, "w")) {
+                    for (size_t i = 0; i < ms.size(); ++i)
+                        std::fprintf(f, "%zu %.3f %.3f %.2f\n", i, double(edges[i].host_ns) / 1e6, double(edges[i].t_ns) / 1e6, ms[i]);
+                    std::fclose(f);
+                }
+            }
             if (parts.size() > 1) {
                 // The recording's edges in runs split by the pauses, each set against its part.
                 std::printf("  per part, edges recorded / stamped and from its first port write to its edge:");

@@ -6,14 +6,17 @@ bool DeviceOutput::start() { return open_now(); }
 
 bool DeviceOutput::open_now() {
     int block = kDeviceBlockFrames;
+    // Some devices' renders begin before the open returns to the machine, held meanwhile (SDL's),
+    // and a new PulseAudio stream asks for its first two blocks at once: a write waiting when
+    // they begin goes a block further out, so that the writes after it still come in time for
+    // the renders that take them (else they merge, a dot lost).
+    pacer_.set_start_margin(block_);
     open_ = open_device(block);
     if (!open_) return false;
     block_ = block > 0 ? block : kDeviceBlockFrames;
-    // A device's renders begin before its open returns to the machine, held meanwhile, and a
-    // new PulseAudio stream asks for its first two blocks at once: a write waiting when they
-    // begin goes a block further out, so that the writes after it still come in time for the
-    // renders that take them (else they merge, a dot lost).
     pacer_.set_start_margin(block_);
+    // Where they begin after it (PipeWire's own stream), the machine waits for the first.
+    pacer_.await_first_render(clock_(), emulated_ ? emulated_() : UINT64_MAX);
     return true;
 }
 

@@ -43,7 +43,7 @@ FrameMap RenderPacer::render_due(uint64_t host_ns, int64_t first_frame, int fram
         if (earliest_ns != UINT64_MAX && earliest_ns < base) {
             uint64_t oldest = base > kHeldNs ? base - kHeldNs : 0;
             base = std::max(earliest_ns, oldest);
-            at += start_margin_frames_;
+            at += start_margin_frames_.load(std::memory_order_relaxed);
         }
         map_.base_t_ns = base;
         map_.base_frame = at;
@@ -58,10 +58,11 @@ FrameMap RenderPacer::render_due(uint64_t host_ns, int64_t first_frame, int fram
     }
     // The machine may now run up to what the next render takes.
     uint64_t grant = map_.time_at(horizon + frames);
-    offset_.store(int64_t(grant) - int64_t(host_ns), std::memory_order_relaxed);
-    last_host_.store(host_ns == 0 ? 1 : host_ns, std::memory_order_release);
     {
         std::lock_guard<std::mutex> lock(mu_);
+        offset_.store(int64_t(grant) - int64_t(host_ns), std::memory_order_relaxed);
+        last_host_.store(host_ns == 0 ? 1 : host_ns, std::memory_order_release);
+        rendered_ = true;
         grant_.store(grant, std::memory_order_relaxed);
         if (grant >= until_) machine_cv_.notify_one();
     }
@@ -69,8 +70,19 @@ FrameMap RenderPacer::render_due(uint64_t host_ns, int64_t first_frame, int fram
 }
 
 void RenderPacer::stop() {
+    std::lock_guard<std::mutex> lock(mu_);
     last_host_.store(0, std::memory_order_release);
     anchored_ = false;
+    rendered_ = false;
+}
+
+void RenderPacer::await_first_render(uint64_t host_ns, uint64_t machine_ns) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (rendered_ || machine_ns == UINT64_MAX) return;
+    offset_.store(int64_t(machine_ns) - int64_t(host_ns), std::memory_order_relaxed);
+    last_host_.store(host_ns == 0 ? 1 : host_ns, std::memory_order_release);
+    start_margin_frames_.store(0, std::memory_order_relaxed);
+    rebases_.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool RenderPacer::sleep_until(uint64_t until_ns, uint64_t host_ns, uint64_t deadline_monotonic_ns) {

@@ -8,7 +8,8 @@
 // the first edge. Between renders, and while none come (before the device starts, after it
 // stopped, or while it rests), the reference runs on with the host clock from the latest grant;
 // the first render after a pause anchors the frames again where the reference stands, or
-// earlier for a write still waiting, so that it plays whole.
+// earlier for a write still waiting, so that it plays whole. A device that opens again before
+// its first render sets the reference back to the machine's present meanwhile.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -39,9 +40,18 @@ public:
                         uint64_t machine_ns = UINT64_MAX);
     // The device has stopped (closed): the next render anchors afresh.
     void stop();
+    // Machine thread, the device just opened at host time host_ns with the machine at machine_ns
+    // (it writes nothing meanwhile): unless a render has come since the stop, the machine waits
+    // up to kStaleNs for the first one, the reference standing at the machine's present until it
+    // comes. Else a machine behind its reference (it woke seldom while the device rested, and was
+    // held while it opened) would make the writes of its lag at once, each then heard that much
+    // later than it was made. A machine that waits so is in time for the renders from the first:
+    // no start margin.
+    void await_first_render(uint64_t host_ns, uint64_t machine_ns);
     // Frames by which a write already waiting when the renders begin lands beyond the first
-    // render's horizon: room for the renders that a new stream asks for at once.
-    void set_start_margin(int frames) { start_margin_frames_ = frames; }
+    // render's horizon: room for the renders that a new stream asks for at once, and for those
+    // that passed while the machine was held in the open.
+    void set_start_margin(int frames) { start_margin_frames_.store(frames, std::memory_order_relaxed); }
 
     // Any thread: the reference at host time host_ns: the time granted by the latest render and
     // the host's time since it. A render that comes late sets it back a little, and the emulated
@@ -69,6 +79,8 @@ public:
     // Renders that found the machine behind: it had not queued all their writes.
     uint64_t late_renders() const { return late_.load(std::memory_order_relaxed); }
     uint64_t anchors() const { return anchors_.load(std::memory_order_relaxed); }
+    // Times await_first_render() set the reference back to the machine's present.
+    uint64_t rebases() const { return rebases_.load(std::memory_order_relaxed); }
 
 private:
     static uint64_t frames_ns(double frames) { return uint64_t(frames * 1e9 / kSampleRate + 0.5); }
@@ -86,10 +98,12 @@ private:
     std::atomic<bool> parked_{false};
     FrameMap map_;
     bool anchored_ = false;
-    int start_margin_frames_ = 0;
+    bool rendered_ = false;  // (mu_) a render came since the stop
+    std::atomic<int> start_margin_frames_{0};
     std::atomic<uint64_t> renders_{0};
     std::atomic<uint64_t> late_{0};
     std::atomic<uint64_t> anchors_{0};
+    std::atomic<uint64_t> rebases_{0};
 };
 
 }  // namespace pc::audio

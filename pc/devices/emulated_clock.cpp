@@ -40,6 +40,11 @@ void EmulatedClock::catch_up(uint64_t host_ns) {
     set_now(host_);
 }
 
+void EmulatedClock::rebase(uint64_t host_ns) {
+    host_ = host_ns > now() ? host_ns : now();
+    dropping_ = false;
+}
+
 void EmulatedClock::check_lag() {
     uint64_t lag = host_ - now();
     if (lag > largest_lag_) largest_lag_ = lag;

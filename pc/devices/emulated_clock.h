@@ -41,6 +41,9 @@ public:
     uint64_t idle_end() const { return idle_end_; }
     // A wait for the outside world (a key) that ended at host time host_ns: all of it counts.
     void catch_up(uint64_t host_ns);
+    // The host's time was set back to host_ns (a sound device that opened anew stands at the
+    // emulated present): the lag the host had counted before is not paid back.
+    void rebase(uint64_t host_ns);
 
     void set_budget(uint64_t ns) { budget_ns_ = ns; }
     uint64_t budget() const { return budget_ns_; }

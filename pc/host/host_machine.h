@@ -96,6 +96,7 @@ private:
     std::unique_ptr<audio::AudioOutput> audio_;  // chosen by MORZ_AUDIO
     audio::RenderPacer* pacer_ = nullptr;        // the output's, when its renders pace the machine
     bool priority_raised_ = false;
+    uint64_t rebases_seen_ = 0;  // the pacer's rebases the clock has followed
     std::unique_ptr<HostPrinter> printer_;       // chosen by MORZ_PRINTER
 };
 

@@ -189,6 +189,40 @@ TEST(RenderPacer, AWriteMadeWhileTheDeviceStartsPlaysWholeOnTheLineThatFollows) 
     }
 }
 
+TEST(RenderPacer, AMachineBehindWhenTheDeviceOpensAgainWaitsForTheFirstRenderNotForItsLag) {
+    constexpr uint64_t kMs = 1000000, kBlockNs = 10666667;
+    RenderPacer pacer;
+    pacer.set_start_margin(512);
+    pacer.render_due(1000 * kMs, 0, 512, 26, UINT64_MAX);
+    pacer.stop();  // the device rests
+    // It woke every 100 ms meanwhile, so it trails the reference; its write opens the device,
+    // which takes 15 ms, the machine held.
+    uint64_t h = 3500 * kMs;
+    uint64_t machine = pacer.reference(h) - 90 * kMs;
+    h += 15 * kMs;
+    pacer.await_first_render(h, machine);
+    EXPECT_EQ(pacer.rebases(), 1u);
+    EXPECT_EQ(pacer.reference(h), machine);  // not 105 ms of writes at once
+    EXPECT_TRUE(pacer.pacing(h));
+    EXPECT_EQ(pacer.paced_deadline(machine + 6 * kMs), h + RenderPacer::kStaleNs);
+    // The first render plays the write at its horizon, with no start margin (the machine is in
+    // time for it), and grants a block past it, no more.
+    FrameMap m = pacer.render_due(h + 3 * kMs, 96000, 512, 26, machine, machine + 2 * kMs);
+    EXPECT_DOUBLE_EQ(m.frame_at(machine), 96000.0 + 512 + 26);
+    EXPECT_LE(pacer.reference(h + 3 * kMs), machine + kBlockNs);
+    // Renders that began before the open returned (SDL's) keep their reference.
+    uint64_t ref = pacer.reference(h + 4 * kMs);
+    pacer.await_first_render(h + 4 * kMs, machine);
+    EXPECT_EQ(pacer.reference(h + 4 * kMs), ref);
+    EXPECT_EQ(pacer.rebases(), 1u);
+    // Renders that do not come within kStaleNs: the reference runs on with the host from the
+    // machine's present.
+    pacer.stop();
+    pacer.await_first_render(h + 900 * kMs, machine + 800 * kMs);
+    EXPECT_FALSE(pacer.pacing(h + 900 * kMs + RenderPacer::kStaleNs));
+    EXPECT_EQ(pacer.reference(h + 960 * kMs), machine + 860 * kMs);
+}
+
 TEST(RenderPacer, AMachineBehindItsGrantIsCountedAndAKeyOrARenderWakesIt) {
     RenderPacer pacer;
     pacer.render_due(1000000000, 0, 512, 0, UINT64_MAX);

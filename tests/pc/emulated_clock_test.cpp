@@ -8,11 +8,11 @@
 namespace {
 constexpr uint64_t kUs = 1000, kMs = 1000000;
 
-enum class Op { step, sleep, signal, key };
+enum class Op { step, sleep, signal, key, rebase };
 struct Event {
     const char* what;
     Op op;
-    uint64_t arg;  // step: host time; sleep, signal: idle length; key: host time of the key
+    uint64_t arg;  // step, rebase: host time; sleep, signal: idle length; key: host time of the key
     uint64_t late; // sleep: wake-up this late; signal: woken this early
     uint64_t now, lag;
 };
@@ -32,6 +32,7 @@ void play(pc::EmulatedClock& c, const Event* events, size_t n) {
         }
         case Op::signal: c.woke(c.idle(e.arg) - e.late); break;
         case Op::key: c.catch_up(e.arg); break;
+        case Op::rebase: c.rebase(e.arg); break;
         }
         EXPECT_EQ(c.now(), e.now);
         EXPECT_EQ(c.lag(), e.lag);
@@ -73,6 +74,9 @@ TEST(EmulatedClock, LagBeyondTheBudgetIsDroppedAndCounted) {
         {"5 ms the next call", Op::step, 69 * kMs + 100, 0, 57 * kMs + 225, 12 * kMs - 125},
         {"and the rest", Op::step, 69 * kMs + 200, 0, 59 * kMs + 200, 10 * kMs},
         {"at the budget a step's own time goes too", Op::step, 69 * kMs + 1200, 0, 59 * kMs + 1200, 10 * kMs},
+        {"the host set back (a device opened anew): the lag is forgiven", Op::rebase, 60 * kMs + 1200, 0, 59 * kMs + 1200, 1 * kMs},
+        {"an idle longer than what is left sleeps", Op::sleep, 5 * kMs, 0, 64 * kMs + 1200, 0},
+        {"set back before the present, it stops there", Op::rebase, 10 * kMs, 0, 64 * kMs + 1200, 0},
     };
     play(c, events, std::size(events));
     EXPECT_EQ(c.drops(), 3u);

@@ -14,6 +14,7 @@
 #   FM board by default, none: the speaker). The trainer's own MORZ_* settings pass through.
 #   CLIENT="COMMAND": measure that command in the trainer's place (a bare client such as
 #   "pw-cat --playback --latency=512 tone.wav", for the least any client at that block costs).
+#   THREADS=1: the trainer's CPU and wake-ups thread by thread too, each run.
 set -euo pipefail
 kind=${1:?pulse or pipewire}
 speed=${2:?speed: 200, 1000 or 2000}
@@ -64,6 +65,16 @@ measure() {
   echo "$b $a $s0 $s1 $t0 $t1" | awk '{ w = $10 - $9;
     printf "%.3f %.1f %.3f %.1f\n", ($3 - $1) / 1e9 / w * 100, ($4 - $2) / w, ($7 - $5) / 1e9 / w * 100, ($8 - $6) / w }'
 }
+# "tid name run-time-ns wake-ups" of each thread of a process.
+thread_snap() {
+  local t run sw name
+  for t in /proc/"$1"/task/*; do
+    read -r run _ < "$t/schedstat" 2>/dev/null || continue
+    sw=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t/status" 2>/dev/null || echo 0)
+    name=$(tr ' ' _ < "$t/comm" 2>/dev/null || echo '?')
+    echo "${t##*/} $name $run ${sw:-0}"
+  done
+}
 server_alone() {
   local s0 s1 t0 t1
   s0=$(snap $server_pids); t0=$(date +%s.%N); sleep 10; s1=$(snap $server_pids); t1=$(date +%s.%N)
@@ -108,7 +119,15 @@ for run in $(seq "$runs"); do
     if [ "$speed" = idle ]; then shows "F1:Menu" 30; else start_sending "$speed"; fi
     sleep 8
     pid=$(trainer_pid)
+    [ -n "${THREADS:-}" ] && { thread_snap "$pid" > "$work/threads0"; tt0=$(date +%s.%N); }
     read -r mc mw sc sw < <(measure "$pid")
+    if [ -n "${THREADS:-}" ]; then
+      thread_snap "$pid" > "$work/threads1"
+      w=$(echo "$tt0 $(date +%s.%N)" | awk '{ print $2 - $1 }')
+      awk -v w="$w" 'NR == FNR { run[$1] = $3; sw[$1] = $4; next }
+        ($1 in run) { printf "    thread %s %s: %.3f %% %.0f/s\n", $1, $2, ($3 - run[$1]) / 1e9 / w * 100, ($4 - sw[$1]) / w }' \
+        "$work/threads0" "$work/threads1"
+    fi
     tmux -L "$sock" kill-server 2>/dev/null || true
   fi
   sleep 2

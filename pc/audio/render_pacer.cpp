@@ -6,12 +6,17 @@
 namespace pc::audio {
 
 uint64_t RenderPacer::reference(uint64_t host_ns) const {
+    // Awaiting the first render, the reference stands at the machine's present for kStaleNs and
+    // then runs on with the host.
+    if (uint64_t a = awaiting_.load(std::memory_order_relaxed); a != 0)
+        host_ns = host_ns < a + kStaleNs ? a : host_ns - kStaleNs;
     int64_t r = int64_t(host_ns) + offset_.load(std::memory_order_relaxed);
     return r > 0 ? uint64_t(r) : 0;
 }
 
 uint64_t RenderPacer::host_at(uint64_t ref_ns) const {
     int64_t h = int64_t(ref_ns) - offset_.load(std::memory_order_relaxed);
+    if (uint64_t a = awaiting_.load(std::memory_order_relaxed); a != 0 && h > int64_t(a)) h += int64_t(kStaleNs);
     return h > 0 ? uint64_t(h) : 0;
 }
 
@@ -60,6 +65,7 @@ FrameMap RenderPacer::render_due(uint64_t host_ns, int64_t first_frame, int fram
     uint64_t grant = map_.time_at(horizon + frames);
     {
         std::lock_guard<std::mutex> lock(mu_);
+        awaiting_.store(0, std::memory_order_relaxed);
         offset_.store(int64_t(grant) - int64_t(host_ns), std::memory_order_relaxed);
         last_host_.store(host_ns == 0 ? 1 : host_ns, std::memory_order_release);
         rendered_ = true;
@@ -72,6 +78,7 @@ FrameMap RenderPacer::render_due(uint64_t host_ns, int64_t first_frame, int fram
 void RenderPacer::stop() {
     std::lock_guard<std::mutex> lock(mu_);
     last_host_.store(0, std::memory_order_release);
+    awaiting_.store(0, std::memory_order_relaxed);
     anchored_ = false;
     rendered_ = false;
 }
@@ -79,8 +86,10 @@ void RenderPacer::stop() {
 void RenderPacer::await_first_render(uint64_t host_ns, uint64_t machine_ns) {
     std::lock_guard<std::mutex> lock(mu_);
     if (rendered_ || machine_ns == UINT64_MAX) return;
+    if (host_ns == 0) host_ns = 1;
     offset_.store(int64_t(machine_ns) - int64_t(host_ns), std::memory_order_relaxed);
-    last_host_.store(host_ns == 0 ? 1 : host_ns, std::memory_order_release);
+    awaiting_.store(host_ns, std::memory_order_relaxed);
+    last_host_.store(host_ns, std::memory_order_release);
     start_margin_frames_.store(0, std::memory_order_relaxed);
     rebases_.fetch_add(1, std::memory_order_relaxed);
 }

@@ -43,7 +43,7 @@ public:
     // Machine thread, the device just opened at host time host_ns with the machine at machine_ns
     // (it writes nothing meanwhile): unless a render has come since the stop, the machine waits
     // up to kStaleNs for the first one, the reference standing at the machine's present until it
-    // comes. Else a machine behind its reference (it woke seldom while the device rested, and was
+    // comes (a stream may take its time to begin, 40 ms and more). Else a machine behind its reference (it woke seldom while the device rested, and was
     // held while it opened) would make the writes of its lag at once, each then heard that much
     // later than it was made. A machine that waits so is in time for the renders from the first:
     // no start margin.
@@ -104,6 +104,7 @@ private:
     std::atomic<uint64_t> late_{0};
     std::atomic<uint64_t> anchors_{0};
     std::atomic<uint64_t> rebases_{0};
+    std::atomic<uint64_t> awaiting_{0};  // host time of the await of a first render, 0: none
 };
 
 }  // namespace pc::audio

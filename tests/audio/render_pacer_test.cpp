@@ -203,8 +203,9 @@ TEST(RenderPacer, AMachineBehindWhenTheDeviceOpensAgainWaitsForTheFirstRenderNot
     pacer.await_first_render(h, machine);
     EXPECT_EQ(pacer.rebases(), 1u);
     EXPECT_EQ(pacer.reference(h), machine);  // not 105 ms of writes at once
+    EXPECT_EQ(pacer.reference(h + 2 * kMs), machine);  // nor those of the time the stream takes
     EXPECT_TRUE(pacer.pacing(h));
-    EXPECT_EQ(pacer.paced_deadline(machine + 6 * kMs), h + RenderPacer::kStaleNs);
+    EXPECT_EQ(pacer.paced_deadline(machine + 6 * kMs), h + RenderPacer::kStaleNs + 6 * kMs);
     // The first render plays the write at its horizon, with no start margin (the machine is in
     // time for it), and grants a block past it, no more.
     FrameMap m = pacer.render_due(h + 3 * kMs, 96000, 512, 26, machine, machine + 2 * kMs);
@@ -219,8 +220,10 @@ TEST(RenderPacer, AMachineBehindWhenTheDeviceOpensAgainWaitsForTheFirstRenderNot
     // machine's present.
     pacer.stop();
     pacer.await_first_render(h + 900 * kMs, machine + 800 * kMs);
+    EXPECT_EQ(pacer.reference(h + 940 * kMs), machine + 800 * kMs);
     EXPECT_FALSE(pacer.pacing(h + 900 * kMs + RenderPacer::kStaleNs));
-    EXPECT_EQ(pacer.reference(h + 960 * kMs), machine + 860 * kMs);
+    EXPECT_EQ(pacer.reference(h + 960 * kMs), machine + 810 * kMs);
+    EXPECT_EQ(pacer.host_at(machine + 810 * kMs), h + 960 * kMs);
 }
 
 TEST(RenderPacer, AMachineBehindItsGrantIsCountedAndAKeyOrARenderWakesIt) {

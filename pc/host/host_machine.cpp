@@ -72,6 +72,7 @@ HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
     clock_.set_budget(audio_->lag_budget_ns(host_ns()));
     audio_opened_ = true;
     pacer_ = audio_->pacer();
+    if (pacer_) rebases_seen_ = pacer_->rebases();  // the first open's: the clock has no lag yet
     // A key wakes the machine at once: it is taken, and its echo drawn, without waiting for the
     // next render.
     if (pacer_) keyboard().set_on_push([pacer = pacer_] { pacer->wake(); });

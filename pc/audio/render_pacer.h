@@ -43,10 +43,10 @@ public:
     // Machine thread, the device just opened at host time host_ns with the machine at machine_ns
     // (it writes nothing meanwhile): unless a render has come since the stop, the machine waits
     // up to kStaleNs for the first one, the reference standing at the machine's present until it
-    // comes (a stream may take its time to begin, 40 ms and more). Else a machine behind its reference (it woke seldom while the device rested, and was
-    // held while it opened) would make the writes of its lag at once, each then heard that much
-    // later than it was made. A machine that waits so is in time for the renders from the first:
-    // no start margin.
+    // comes (a stream may take 40 ms and more to begin). Else a machine behind its reference (it
+    // woke seldom while the device rested, and was held while it opened) would make the writes
+    // of its lag at once, each then heard that much later than it was made. A machine that
+    // waits so is in time for the renders from the first: no start margin.
     void await_first_render(uint64_t host_ns, uint64_t machine_ns);
     // Frames by which a write already waiting when the renders begin lands beyond the first
     // render's horizon: room for the renders that a new stream asks for at once, and for those

@@ -4,9 +4,9 @@
 # Usage: scripts/deps.sh run|test|measure (measure: the sound servers and the peer the tools in
 # tools/ measure against)
 set -euo pipefail
-build=(g++ cmake make pkg-config libncurses-dev libsdl2-dev libpipewire-0.3-dev libadplug-dev libacl1-dev libattr1-dev libliquid-dev console-setup-linux unifont)
+build=(g++ cmake make pkg-config libncurses-dev libsdl2-dev libpipewire-0.3-dev libpulse-dev libadplug-dev libacl1-dev libattr1-dev libliquid-dev console-setup-linux unifont)
 testing=(libgtest-dev tmux sox multimon-ng clang libclang-rt-14-dev xvfb xdotool x11-apps dpkg-dev man-db gnuplot-nox chromium libpng-dev
-         lintian desktop-file-utils pipewire pipewire-pulse pipewire-bin wireplumber dbus pulseaudio-utils)
+         lintian desktop-file-utils pipewire pipewire-pulse pipewire-bin wireplumber dbus pulseaudio pulseaudio-utils)
 measuring=(pulseaudio pulseaudio-utils pipewire pipewire-pulse pipewire-bin wireplumber dbus qrq)
 wanted=("${build[@]}")
 [ "${1:-run}" = test ] && wanted+=("${testing[@]}")

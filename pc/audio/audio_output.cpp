@@ -32,8 +32,10 @@ std::unique_ptr<AudioOutput> open_audio_output(const char* morz_audio, const Clo
     }
     // SDL_AUDIODRIVER names SDL's one driver to use: then SDL's.
     const char* sdl_driver = getenv("SDL_AUDIODRIVER");
-    if (!(sdl_driver && *sdl_driver))
+    if (!(sdl_driver && *sdl_driver)) {
         if (auto out = open_pipewire_output(clocks.host, setup, clocks.emulated)) return out;
+        if (auto out = open_pulse_output(clocks.host, setup, clocks.emulated)) return out;
+    }
     if (auto out = open_sdl_output(clocks.host, setup, clocks.emulated)) return out;
     print("No audio output could be opened: the program runs silent.");
     return std::make_unique<SilentOutput>();

@@ -68,6 +68,10 @@ std::unique_ptr<AudioOutput> open_audio_output(const char* morz_audio, const Clo
 // none. Its renders pace the machine and are its clock (pacer()).
 std::unique_ptr<AudioOutput> open_pipewire_output(Clock host_clock, const Setup& setup = {},
                                                   Clock emulated_clock = {});
+// A stream of PulseAudio's own, where a PulseAudio server (or PipeWire's) answers; nullptr if
+// none. Its renders pace the machine and are its clock (pacer()).
+std::unique_ptr<AudioOutput> open_pulse_output(Clock host_clock, const Setup& setup = {},
+                                               Clock emulated_clock = {});
 // The SDL device on the first driver (pipewire, pulseaudio, alsa) that opens; nullptr if none.
 // Its renders pace the machine and are its clock (pacer()).
 std::unique_ptr<AudioOutput> open_sdl_output(Clock host_clock, const Setup& setup = {}, Clock emulated_clock = {});

@@ -15,8 +15,10 @@ bool DeviceOutput::open_now() {
     if (!open_) return false;
     block_ = block > 0 ? block : kDeviceBlockFrames;
     pacer_.set_start_margin(block_);
-    // Where they begin after it (PipeWire's own stream), the machine waits for the first.
-    pacer_.await_first_render(clock_(), emulated_ ? emulated_() : UINT64_MAX);
+    // Where they begin after it, the machine waits for the first, and is in time for the renders
+    // from the first: no margin, unless the first request is for two blocks at once.
+    if (pacer_.await_first_render(clock_(), emulated_ ? emulated_() : UINT64_MAX) && !first_request_two_blocks())
+        pacer_.set_start_margin(0);
     return true;
 }
 

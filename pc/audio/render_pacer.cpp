@@ -38,14 +38,15 @@ FrameMap RenderPacer::render_due(uint64_t host_ns, int64_t first_frame, int fram
     if (!anchored_ || !pacing(host_ns)) {
         // Where the reference stands now lands at the horizon: what the machine writes from now
         // on plays from the next block. A write waiting from before (the device took its time to
-        // open and start) moves the anchor back, up to kHeldNs, and lands the start margin later
-        // still: it plays whole, and the machine, held while the device opened, has time to make
-        // the writes that follow it before the render that takes them.
+        // open and start), or made at the machine's very present, moves the anchor back, up to
+        // kHeldNs, and lands the start margin later still: it plays whole, and the machine, held
+        // while the device opened, has time to make the writes that follow it before the render
+        // that takes them.
         // (Where the machine stands, if it trails the reference: a machine that kept time with
         // its wake interval while no renders came writes next at its own present.)
         uint64_t base = std::min(reference(host_ns), machine_ns);
         double at = horizon;
-        if (earliest_ns != UINT64_MAX && earliest_ns < base) {
+        if (earliest_ns != UINT64_MAX && earliest_ns <= base) {
             uint64_t oldest = base > kHeldNs ? base - kHeldNs : 0;
             base = std::max(earliest_ns, oldest);
             at += start_margin_frames_.load(std::memory_order_relaxed);
@@ -55,6 +56,7 @@ FrameMap RenderPacer::render_due(uint64_t host_ns, int64_t first_frame, int fram
         map_.frames_per_ns = kSampleRate / 1e9;
         anchored_ = true;
         anchors_.fetch_add(1, std::memory_order_relaxed);
+        rebases_.fetch_add(1, std::memory_order_relaxed);  // the reference now counts from base
     } else if (!parked_.load(std::memory_order_relaxed) && host_ns - slept_host_.load(std::memory_order_relaxed) < kStaleNs &&
                caught_.load(std::memory_order_relaxed) < map_.time_at(horizon)) {
         // (A machine that has not slept for long is busy with something that does not idle, as
@@ -83,15 +85,15 @@ void RenderPacer::stop() {
     rendered_ = false;
 }
 
-void RenderPacer::await_first_render(uint64_t host_ns, uint64_t machine_ns) {
+bool RenderPacer::await_first_render(uint64_t host_ns, uint64_t machine_ns) {
     std::lock_guard<std::mutex> lock(mu_);
-    if (rendered_ || machine_ns == UINT64_MAX) return;
+    if (rendered_ || machine_ns == UINT64_MAX) return false;
     if (host_ns == 0) host_ns = 1;
     offset_.store(int64_t(machine_ns) - int64_t(host_ns), std::memory_order_relaxed);
     awaiting_.store(host_ns, std::memory_order_relaxed);
     last_host_.store(host_ns, std::memory_order_release);
-    start_margin_frames_.store(0, std::memory_order_relaxed);
     rebases_.fetch_add(1, std::memory_order_relaxed);
+    return true;
 }
 
 bool RenderPacer::sleep_until(uint64_t until_ns, uint64_t host_ns, uint64_t deadline_monotonic_ns) {

@@ -45,9 +45,8 @@ public:
     // up to kStaleNs for the first one, the reference standing at the machine's present until it
     // comes (a stream may take 40 ms and more to begin). Else a machine behind its reference (it
     // woke seldom while the device rested, and was held while it opened) would make the writes
-    // of its lag at once, each then heard that much later than it was made. A machine that
-    // waits so is in time for the renders from the first: no start margin.
-    void await_first_render(uint64_t host_ns, uint64_t machine_ns);
+    // of its lag at once, each then heard that much later than it was made. True if it waits.
+    bool await_first_render(uint64_t host_ns, uint64_t machine_ns);
     // Frames by which a write already waiting when the renders begin lands beyond the first
     // render's horizon: room for the renders that a new stream asks for at once, and for those
     // that passed while the machine was held in the open.
@@ -79,7 +78,9 @@ public:
     // Renders that found the machine behind: it had not queued all their writes.
     uint64_t late_renders() const { return late_.load(std::memory_order_relaxed); }
     uint64_t anchors() const { return anchors_.load(std::memory_order_relaxed); }
-    // Times await_first_render() set the reference back to the machine's present.
+    // Times the reference was set afresh, perhaps back: by await_first_render() to the machine's
+    // present, or by an anchor to where the frames begin. The machine's clock then forgives the
+    // lag it counted against the reference before.
     uint64_t rebases() const { return rebases_.load(std::memory_order_relaxed); }
 
 private:

@@ -259,8 +259,9 @@ const char* HostMachine::env_get(const char* name) { return std::getenv(name); }
 void HostMachine::sound_port_written(uint16_t port, uint8_t value, uint64_t t_ns) {
     if (!audio_) return;
     audio_->post(port, value, t_ns);
-    // A write that opened the device again set its reference back to the machine's present: the
-    // lag of the seldom wake-ups at rest, and of the open, is forgiven, not made up at once.
+    // A write that opened the device again set its reference back to the machine's present (or
+    // its first render anchored the frames there): the lag of the seldom wake-ups at rest, and
+    // of the open, is forgiven, not made up at once.
     if (pacer_ && pacer_->rebases() != rebases_seen_) {
         rebases_seen_ = pacer_->rebases();
         clock_.rebase(reference_ns(host_ns()));

@@ -200,22 +200,25 @@ TEST(RenderPacer, AMachineBehindWhenTheDeviceOpensAgainWaitsForTheFirstRenderNot
     uint64_t h = 3500 * kMs;
     uint64_t machine = pacer.reference(h) - 90 * kMs;
     h += 15 * kMs;
-    pacer.await_first_render(h, machine);
-    EXPECT_EQ(pacer.rebases(), 1u);
+    const uint64_t rebases = pacer.rebases();  // the first anchor's
+    EXPECT_TRUE(pacer.await_first_render(h, machine));
+    pacer.set_start_margin(0);  // in time for the renders from the first
+    EXPECT_EQ(pacer.rebases(), rebases + 1);  // the machine's clock forgives its lag
     EXPECT_EQ(pacer.reference(h), machine);  // not 105 ms of writes at once
     EXPECT_EQ(pacer.reference(h + 2 * kMs), machine);  // nor those of the time the stream takes
     EXPECT_TRUE(pacer.pacing(h));
     EXPECT_EQ(pacer.paced_deadline(machine + 6 * kMs), h + RenderPacer::kStaleNs + 6 * kMs);
-    // The first render plays the write at its horizon, with no start margin (the machine is in
-    // time for it), and grants a block past it, no more.
+    // The first render plays the write at its horizon and grants a block past it, no more.
     FrameMap m = pacer.render_due(h + 3 * kMs, 96000, 512, 26, machine, machine + 2 * kMs);
     EXPECT_DOUBLE_EQ(m.frame_at(machine), 96000.0 + 512 + 26);
     EXPECT_LE(pacer.reference(h + 3 * kMs), machine + kBlockNs);
-    // Renders that began before the open returned (SDL's) keep their reference.
+    EXPECT_EQ(pacer.rebases(), rebases + 2);
+    // Renders that began before the open returned (SDL's) keep their reference; their anchor
+    // alone set it afresh.
     uint64_t ref = pacer.reference(h + 4 * kMs);
-    pacer.await_first_render(h + 4 * kMs, machine);
+    EXPECT_FALSE(pacer.await_first_render(h + 4 * kMs, machine));
     EXPECT_EQ(pacer.reference(h + 4 * kMs), ref);
-    EXPECT_EQ(pacer.rebases(), 1u);
+    EXPECT_EQ(pacer.rebases(), rebases + 2);
     // Renders that do not come within kStaleNs: the reference runs on with the host from the
     // machine's present.
     pacer.stop();

@@ -1,13 +1,15 @@
-// End to end through a PipeWire server of the test's own (tools/sound_server.sh: a 48 kHz null
-// sink, its monitor recorded): the timing bench sends at 1000 through the sound device, 300 ms
-// after the device opened, with two pauses in which the device rests and opens again. Every
-// edge is heard, on the frame of its stamp from the first edge on, in each run between rests.
+// End to end through a PipeWire or PulseAudio server of the test's own (tools/sound_server.sh: a
+// 48 kHz null sink, its monitor recorded): the timing bench sends at 1000 through the server's
+// own stream, 300 ms after the device opened, with two pauses in which the device rests and
+// opens again. Every edge is heard, on the frame of its stamp from the first edge on, in each
+// run between rests.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -19,22 +21,24 @@ std::string slurp(const std::string& path) {
     s << in.rdbuf();
     return s.str();
 }
-}  // namespace
 
-TEST(EndToEnd, PipewireKeysEveryEdgeOnItsFrameFromTheFirstAndAfterRests) {
-    for (const char* tool : {"pipewire", "wireplumber", "pipewire-pulse", "pactl", "parec", "dbus-daemon"})
+// Sends through the server's own stream and checks the recording: every edge heard, each run
+// between rests within two samples of its own line from its first edge.
+void keys_every_edge(const char* server, const char* output, std::initializer_list<const char*> tools) {
+    for (const char* tool : tools)
         if (std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()) != 0)
             GTEST_SKIP() << "skipped: " << tool << " is missing";
     const std::string build = std::filesystem::path(MORZ_BINARY).parent_path().string();
-    char dir_template[] = "/tmp/morz-pipewire-e2e.XXXXXX";
+    char dir_template[] = "/tmp/morz-keying-e2e.XXXXXX";
     ASSERT_NE(mkdtemp(dir_template), nullptr);
     const std::string out = dir_template;
-    const std::string command = "env SERVER=pipewire CAPTURE=0 MORZ_BENCH_SECONDS=15 MORZ_BENCH_PAUSES=2 "
+    const std::string command = "env SERVER=" + std::string(server) +
+                                " CAPTURE=0 MORZ_BENCH_SECONDS=15 MORZ_BENCH_PAUSES=2 "
                                 "MORZ_BENCH_LEAD_MS=300 bash " MORZ_SOURCE_DIR "/tools/pulse_keying.sh " +
                                 build + " 0 " + out + " > " + out + "/log 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << slurp(out + "/log");
     const std::string bench = slurp(out + "/bench.txt");
-    EXPECT_NE(bench.find(" edges through pipewire "), std::string::npos) << bench;
+    EXPECT_NE(bench.find(" edges through " + std::string(output) + " "), std::string::npos) << bench;
     EXPECT_NE(bench.find(" 2 rests"), std::string::npos) << bench;
     const std::string keying = slurp(out + "/keying.txt");
     std::regex run_line(R"(run (\d+): (\d+) edges recorded, (\d+) stamped, (\d+) without an edge; max ([0-9.]+) samples)");
@@ -48,4 +52,13 @@ TEST(EndToEnd, PipewireKeysEveryEdgeOnItsFrameFromTheFirstAndAfterRests) {
     }
     EXPECT_EQ(runs, 3) << keying;
     std::filesystem::remove_all(out);
+}
+}  // namespace
+
+TEST(EndToEnd, PipewireKeysEveryEdgeOnItsFrameFromTheFirstAndAfterRests) {
+    keys_every_edge("pipewire", "pipewire", {"pipewire", "wireplumber", "pipewire-pulse", "pactl", "parec", "dbus-daemon"});
+}
+
+TEST(EndToEnd, PulseaudioKeysEveryEdgeOnItsFrameFromTheFirstAndAfterRests) {
+    keys_every_edge("pulse", "pulseaudio", {"pulseaudio", "pactl", "pacat", "parec"});
 }

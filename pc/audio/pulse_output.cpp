@@ -1,0 +1,165 @@
+// The sound through PulseAudio's own API: the stream's write callback renders each block on the
+// client's mainloop thread. The stream asks for two blocks in the server's buffer, refilled a
+// block at a time, and never stops for lack of data: after an underrun the server plays on, and
+// what comes too late is dropped rather than played later, so every edge after it stays on its
+// frame. (SDL's PulseAudio driver keeps one block with a prebuffer: the server wakes three times
+// as often, and after an underrun the stream waits to fill again, moving every later edge.)
+#include <pthread.h>
+#include <pulse/pulseaudio.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "pc/audio/device_output.h"
+
+namespace pc::audio {
+
+namespace {
+
+// How long the start waits for the server to answer, and for a new stream to be ready.
+constexpr auto kAnswer = std::chrono::seconds(1);
+constexpr auto kStart = std::chrono::seconds(2);
+constexpr uint32_t kFrameBytes = sizeof(float) * kChannels;
+
+class PulseOutput : public DeviceOutput {
+public:
+    using DeviceOutput::DeviceOutput;
+    ~PulseOutput() override {
+        if (!loop_) return;
+        pa_threaded_mainloop_lock(loop_);
+        drop_stream();
+        if (context_) {
+            pa_context_disconnect(context_);
+            pa_context_unref(context_);
+        }
+        pa_threaded_mainloop_unlock(loop_);
+        pa_threaded_mainloop_stop(loop_);
+        pa_threaded_mainloop_free(loop_);
+    }
+
+    // Connects to the server (PULSE_SERVER, or the user's) and opens a stream.
+    bool open() {
+        loop_ = pa_threaded_mainloop_new();
+        if (!loop_) return false;
+        context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "morz");
+        if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+            pa_threaded_mainloop_start(loop_) < 0)
+            return false;
+        bool ready = wait_for(kAnswer, [this] {
+            pa_context_state_t s = pa_context_get_state(context_);
+            return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
+        });
+        pa_threaded_mainloop_lock(loop_);
+        ready = ready && pa_context_get_state(context_) == PA_CONTEXT_READY;
+        pa_threaded_mainloop_unlock(loop_);
+        return ready && start();
+    }
+    std::string describe() const override { return "pulseaudio"; }
+
+protected:
+    bool first_request_two_blocks() const override { return true; }
+
+private:
+    // Polls done() with the loop locked, the lock let go between polls, until it holds or the
+    // time is up: false if it did not come.
+    template <class Done>
+    bool wait_for(std::chrono::steady_clock::duration limit, Done done) {
+        auto until = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            pa_threaded_mainloop_lock(loop_);
+            bool d = done();
+            pa_threaded_mainloop_unlock(loop_);
+            if (d) return true;
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    bool open_device(int& block) override {
+        block = kDeviceBlockFrames;
+        pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(kSampleRate), uint8_t(kChannels)};
+        pa_threaded_mainloop_lock(loop_);
+        stream_ = pa_stream_new(context_, "morz", &spec, nullptr);
+        bool ok = stream_ != nullptr;
+        if (ok) {
+            priority_set_ = false;
+            pa_stream_set_write_callback(stream_, &PulseOutput::on_write, this);
+            pa_buffer_attr attr{};
+            attr.maxlength = uint32_t(-1);
+            attr.tlength = 2 * kDeviceBlockFrames * kFrameBytes;
+            attr.prebuf = 0;  // plays at once, and on through an underrun
+            attr.minreq = kDeviceBlockFrames * kFrameBytes;
+            attr.fragsize = uint32_t(-1);
+            ok = pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) == 0;
+        }
+        pa_threaded_mainloop_unlock(loop_);
+        // The machine is held until the stream is ready, as SDL's open holds it.
+        ok = ok && wait_for(kStart, [this] {
+                 pa_stream_state_t s = pa_stream_get_state(stream_);
+                 return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
+             });
+        pa_threaded_mainloop_lock(loop_);
+        ok = ok && pa_stream_get_state(stream_) == PA_STREAM_READY;
+        if (!ok) drop_stream();
+        pa_threaded_mainloop_unlock(loop_);
+        return ok;
+    }
+    void close_device() override {
+        pa_threaded_mainloop_lock(loop_);
+        drop_stream();
+        pa_threaded_mainloop_unlock(loop_);
+    }
+    // Loop locked: no callback of the stream comes after it.
+    void drop_stream() {
+        if (!stream_) return;
+        pa_stream_set_write_callback(stream_, nullptr, nullptr);
+        pa_stream_disconnect(stream_);
+        pa_stream_unref(stream_);
+        stream_ = nullptr;
+    }
+
+    // Mainloop thread: the server asks for bytes; rendered in whole blocks only, one render a
+    // block, so that each render grants the machine as far as the next one takes (a request for
+    // less waits for the next: the server asks in small steps, and renders that close together
+    // would find the machine behind).
+    static void on_write(pa_stream* s, size_t bytes, void* self_ptr) {
+        auto* self = static_cast<PulseOutput*>(self_ptr);
+        if (!self->priority_set_) {
+            // A late callback is a dropout: take real-time priority where the system allows it.
+            self->priority_set_ = true;
+            sched_param p{};
+            p.sched_priority = 10;
+            pthread_setschedparam(pthread_self(), SCHED_RR, &p);
+        }
+        constexpr size_t kBlockBytes = kDeviceBlockFrames * kFrameBytes;
+        while (bytes >= kBlockBytes) {
+            size_t n = kBlockBytes;
+            void* data = nullptr;
+            if (pa_stream_begin_write(s, &data, &n) < 0 || !data) return;
+            if (n < kBlockBytes) {
+                pa_stream_cancel_write(s);
+                data = nullptr;  // the server's buffer block is smaller: a block of our own
+            }
+            float* out = data ? static_cast<float*>(data) : self->block_;
+            self->render_block(out, kDeviceBlockFrames);
+            if (pa_stream_write(s, out, kBlockBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+            bytes -= kBlockBytes;
+        }
+    }
+
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    bool priority_set_ = false;
+    float block_[kDeviceBlockFrames * kChannels] = {};
+};
+
+}  // namespace
+
+std::unique_ptr<AudioOutput> open_pulse_output(Clock host_clock, const Setup& setup, Clock emulated_clock) {
+    return open_device_output<PulseOutput>(std::move(host_clock), setup, std::move(emulated_clock));
+}
+
+}  // namespace pc::audio

@@ -16,9 +16,8 @@ bool DeviceOutput::open_now() {
     block_ = block > 0 ? block : kDeviceBlockFrames;
     pacer_.set_start_margin(block_);
     // Where they begin after it, the machine waits for the first, and is in time for the renders
-    // from the first: no margin, unless the first request is for two blocks at once.
-    if (pacer_.await_first_render(clock_(), emulated_ ? emulated_() : UINT64_MAX) && !first_request_two_blocks())
-        pacer_.set_start_margin(0);
+    // from the first: no margin.
+    if (pacer_.await_first_render(clock_(), emulated_ ? emulated_() : UINT64_MAX)) pacer_.set_start_margin(0);
     return true;
 }
 

@@ -44,8 +44,6 @@ protected:
     virtual bool open_device(int& block) = 0;
     // Closes it again: no render runs after it returns.
     virtual void close_device() = 0;
-    // Whether a new stream's first request is for two blocks, rendered at once (PulseAudio's).
-    virtual bool first_request_two_blocks() const { return false; }
     // The first open, at start: false when no device opens.
     bool start();
     // Device thread: renders the next frames into stereo (interleaved floats).

@@ -1,9 +1,10 @@
 // The sound through PulseAudio's own API: the stream's write callback renders each block on the
-// client's mainloop thread. The stream asks for two blocks in the server's buffer, refilled a
-// block at a time, and never stops for lack of data: after an underrun the server plays on, and
-// what comes too late is dropped rather than played later, so every edge after it stays on its
-// frame. (SDL's PulseAudio driver keeps one block with a prebuffer: the server wakes three times
-// as often, and after an underrun the stream waits to fill again, moving every later edge.)
+// client's mainloop thread. The stream asks the server for 32 ms in all (its buffer and the
+// sink's, the server dividing them), refilled in half blocks, rendered in whole ones; and it
+// never stops for lack of data: after an underrun the server plays on, and what comes too late
+// is dropped rather than played later, so every edge after it stays on its frame. (SDL's
+// PulseAudio driver asks for one block in all, with a prebuffer: the server then wakes 1500
+// times a second, and after an underrun the stream waits to fill again, moving every later edge.)
 #include <pthread.h>
 #include <pulse/pulseaudio.h>
 #include <sched.h>
@@ -58,9 +59,6 @@ public:
     }
     std::string describe() const override { return "pulseaudio"; }
 
-protected:
-    bool first_request_two_blocks() const override { return true; }
-
 private:
     // Polls done() with the loop locked, the lock let go between polls, until it holds or the
     // time is up: false if it did not come.
@@ -88,9 +86,12 @@ private:
             pa_stream_set_write_callback(stream_, &PulseOutput::on_write, this);
             pa_buffer_attr attr{};
             attr.maxlength = uint32_t(-1);
-            attr.tlength = 2 * kDeviceBlockFrames * kFrameBytes;
+            // Measured on a null sink at 200 (server CPU, wake-ups a second; from a write to the
+            // speaker, median / max): 3 blocks in all, requests of half a block: 3.1 %, 375;
+            // 25 / 34 ms. 2 blocks, requests of a block: 11 %, 2350; 27 / 34 ms.
+            attr.tlength = 3 * kDeviceBlockFrames * kFrameBytes;
             attr.prebuf = 0;  // plays at once, and on through an underrun
-            attr.minreq = kDeviceBlockFrames * kFrameBytes;
+            attr.minreq = kDeviceBlockFrames / 2 * kFrameBytes;
             attr.fragsize = uint32_t(-1);
             ok = pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) == 0;
         }
@@ -120,10 +121,10 @@ private:
         stream_ = nullptr;
     }
 
-    // Mainloop thread: the server asks for bytes; rendered in whole blocks only, one render a
-    // block, so that each render grants the machine as far as the next one takes (a request for
-    // less waits for the next: the server asks in small steps, and renders that close together
-    // would find the machine behind).
+    // Mainloop thread: the server asks for bytes; rendered a whole block at a time, and one block
+    // a request at most, so that each render grants the machine as far as the next one takes,
+    // and the next comes a request later (renders close together would find the machine behind:
+    // a new stream asks for its whole buffer at once, and fills it over its first requests).
     static void on_write(pa_stream* s, size_t bytes, void* self_ptr) {
         auto* self = static_cast<PulseOutput*>(self_ptr);
         if (!self->priority_set_) {
@@ -134,7 +135,7 @@ private:
             pthread_setschedparam(pthread_self(), SCHED_RR, &p);
         }
         constexpr size_t kBlockBytes = kDeviceBlockFrames * kFrameBytes;
-        while (bytes >= kBlockBytes) {
+        if (bytes >= kBlockBytes) {
             size_t n = kBlockBytes;
             void* data = nullptr;
             if (pa_stream_begin_write(s, &data, &n) < 0 || !data) return;
@@ -144,8 +145,7 @@ private:
             }
             float* out = data ? static_cast<float*>(data) : self->block_;
             self->render_block(out, kDeviceBlockFrames);
-            if (pa_stream_write(s, out, kBlockBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
-            bytes -= kBlockBytes;
+            pa_stream_write(s, out, kBlockBytes, nullptr, 0, PA_SEEK_RELATIVE);
         }
     }
 

@@ -1,6 +1,6 @@
 // End to end through a PipeWire or PulseAudio server of the test's own (tools/sound_server.sh: a
 // 48 kHz null sink, its monitor recorded): the timing bench sends at 1000 through the server's
-// own stream, 300 ms after the device opened, with two pauses in which the device rests and
+// own stream, 300 ms (PulseAudio: 2.5 s) after the device opened, with two pauses in which the device rests and
 // opens again. Every edge is heard, on the frame of its stamp from the first edge on, in each
 // run between rests.
 #include <gtest/gtest.h>
@@ -22,9 +22,9 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-// Sends through the server's own stream and checks the recording: every edge heard, each run
-// between rests within two samples of its own line from its first edge.
-void keys_every_edge(const char* server, const char* output, std::initializer_list<const char*> tools) {
+// Sends through the server's own stream, lead_ms after it opened, and checks the recording: every
+// edge heard, each run between rests within two samples of its own line from its first edge.
+void keys_every_edge(const char* server, const char* output, int lead_ms, std::initializer_list<const char*> tools) {
     for (const char* tool : tools)
         if (std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()) != 0)
             GTEST_SKIP() << "skipped: " << tool << " is missing";
@@ -33,8 +33,8 @@ void keys_every_edge(const char* server, const char* output, std::initializer_li
     ASSERT_NE(mkdtemp(dir_template), nullptr);
     const std::string out = dir_template;
     const std::string command = "env SERVER=" + std::string(server) +
-                                " CAPTURE=0 MORZ_BENCH_SECONDS=15 MORZ_BENCH_PAUSES=2 "
-                                "MORZ_BENCH_LEAD_MS=300 bash " MORZ_SOURCE_DIR "/tools/pulse_keying.sh " +
+                                " CAPTURE=0 MORZ_BENCH_SECONDS=15 MORZ_BENCH_PAUSES=2 MORZ_BENCH_LEAD_MS=" +
+                                std::to_string(lead_ms) + " bash " MORZ_SOURCE_DIR "/tools/pulse_keying.sh " +
                                 build + " 0 " + out + " > " + out + "/log 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << slurp(out + "/log");
     const std::string bench = slurp(out + "/bench.txt");
@@ -56,9 +56,11 @@ void keys_every_edge(const char* server, const char* output, std::initializer_li
 }  // namespace
 
 TEST(EndToEnd, PipewireKeysEveryEdgeOnItsFrameFromTheFirstAndAfterRests) {
-    keys_every_edge("pipewire", "pipewire", {"pipewire", "wireplumber", "pipewire-pulse", "pactl", "parec", "dbus-daemon"});
+    keys_every_edge("pipewire", "pipewire", 300, {"pipewire", "wireplumber", "pipewire-pulse", "pactl", "parec", "dbus-daemon"});
 }
 
 TEST(EndToEnd, PulseaudioKeysEveryEdgeOnItsFrameFromTheFirstAndAfterRests) {
-    keys_every_edge("pulse", "pulseaudio", {"pulseaudio", "pactl", "pacat", "parec"});
+    // A new PulseAudio stream is held up to a second after its first render: the device opens
+    // at the start, and the trainer's start-up lines take longer than that.
+    keys_every_edge("pulse", "pulseaudio", 2500, {"pulseaudio", "pactl", "pacat", "parec"});
 }

@@ -1,5 +1,8 @@
 #include "pc/audio/device_output.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace pc::audio {
 
 bool DeviceOutput::start() { return open_now(); }
@@ -46,6 +49,12 @@ bool DeviceOutput::rest(uint64_t host_ns) {
 
 uint64_t DeviceOutput::lag_budget_ns(uint64_t host_ns) const {
     return open_ && pacer_.pacing(host_ns) ? uint64_t(3.0 * block_ * 1e9 / kSampleRate) : kRestingLagBudgetNs;
+}
+
+void DeviceOutput::raise_render_priority() {
+    sched_param p{};
+    p.sched_priority = 10;
+    pthread_setschedparam(pthread_self(), SCHED_RR, &p);
 }
 
 void DeviceOutput::render_block(float* stereo, int frames) {

@@ -48,6 +48,9 @@ protected:
     bool start();
     // Device thread: renders the next frames into stereo (interleaved floats).
     void render_block(float* stereo, int frames);
+    // Device thread of a back end that does not set its priority itself: a late render is a
+    // dropout, so the thread takes real-time priority where the system allows it.
+    static void raise_render_priority();
 
 private:
     bool open_now();

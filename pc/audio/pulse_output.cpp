@@ -1,13 +1,10 @@
 // The sound through PulseAudio's own API: the stream's write callback renders each block on the
 // client's mainloop thread. The stream asks the server for 32 ms in all (its buffer and the
-// sink's, the server dividing them), refilled in half blocks, rendered in whole ones; and it
-// never stops for lack of data: after an underrun the server plays on, and what comes too late
-// is dropped rather than played later, so every edge after it stays on its frame. (SDL's
+// sink's, the server dividing them), refilled in half blocks, rendered in whole ones, with no
+// prebuffer: it starts at once and does not stop to fill again after an underrun. (SDL's
 // PulseAudio driver asks for one block in all, with a prebuffer: the server then wakes 1500
-// times a second, and after an underrun the stream waits to fill again, moving every later edge.)
-#include <pthread.h>
+// times a second.)
 #include <pulse/pulseaudio.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -128,11 +125,8 @@ private:
     static void on_write(pa_stream* s, size_t bytes, void* self_ptr) {
         auto* self = static_cast<PulseOutput*>(self_ptr);
         if (!self->priority_set_) {
-            // A late callback is a dropout: take real-time priority where the system allows it.
             self->priority_set_ = true;
-            sched_param p{};
-            p.sched_priority = 10;
-            pthread_setschedparam(pthread_self(), SCHED_RR, &p);
+            raise_render_priority();
         }
         constexpr size_t kBlockBytes = kDeviceBlockFrames * kFrameBytes;
         if (bytes >= kBlockBytes) {

@@ -3,8 +3,6 @@
 #include <SDL.h>
 #include <stdlib.h>
 #include <fcntl.h>
-#include <pthread.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <span>
@@ -96,12 +94,8 @@ private:
     static void callback(void* self_ptr, Uint8* stream, int len) {
         auto* self = static_cast<SdlOutput*>(self_ptr);
         if (!self->priority_set_) {
-            // A late callback is a dropout: take real-time priority where the system allows it.
-            // (PipeWire's own data thread has its priority from PipeWire.)
-            self->priority_set_ = true;
-            sched_param p{};
-            p.sched_priority = 10;
-            pthread_setschedparam(pthread_self(), SCHED_RR, &p);
+            self->priority_set_ = true;  // (PipeWire's own data thread has its priority from PipeWire)
+            raise_render_priority();
         }
         self->render_block(reinterpret_cast<float*>(stream), len / int(sizeof(float) * kChannels));
     }

@@ -8,11 +8,12 @@ namespace pc::audio {
 bool DeviceOutput::start() { return open_now(); }
 
 bool DeviceOutput::open_now() {
+    priority_set_ = false;  // a new device thread
     int block = kDeviceBlockFrames;
     // Some devices' renders begin before the open returns to the machine, held meanwhile (SDL's),
-    // and a new PulseAudio stream asks for its first two blocks at once: a write waiting when
-    // they begin goes a block further out, so that the writes after it still come in time for
-    // the renders that take them (else they merge, a dot lost).
+    // and through SDL's driver a new PulseAudio stream takes its first two blocks at once: a
+    // write waiting when they begin goes a block further out, so that the writes after it still
+    // come in time for the renders that take them (else they merge, a dot lost).
     pacer_.set_start_margin(block_);
     open_ = open_device(block);
     if (!open_) return false;
@@ -51,7 +52,9 @@ uint64_t DeviceOutput::lag_budget_ns(uint64_t host_ns) const {
     return open_ && pacer_.pacing(host_ns) ? uint64_t(3.0 * block_ * 1e9 / kSampleRate) : kRestingLagBudgetNs;
 }
 
-void DeviceOutput::raise_render_priority() {
+void DeviceOutput::raise_priority() {
+    if (priority_set_) return;
+    priority_set_ = true;
     sched_param p{};
     p.sched_priority = 10;
     pthread_setschedparam(pthread_self(), SCHED_RR, &p);

@@ -2,7 +2,7 @@
 // frames mapped to the emulated clock by the RenderPacer, which the renders pace. After a second
 // with nothing to sound the device is closed (a paused device goes on streaming silence, at the
 // same cost to the sound server), and the next write opens it again. What opens and closes the
-// device is the back end's (SDL, PipeWire); the rest is here, once.
+// device is the back end's (SDL, PipeWire, PulseAudio); the rest is here, once.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -48,9 +48,10 @@ protected:
     bool start();
     // Device thread: renders the next frames into stereo (interleaved floats).
     void render_block(float* stereo, int frames);
-    // Device thread of a back end that does not set its priority itself: a late render is a
-    // dropout, so the thread takes real-time priority where the system allows it.
-    static void raise_render_priority();
+    // Device thread of a back end that does not set its priority itself: raises the thread to
+    // real-time priority where the system allows it, once for each new device thread (a late
+    // render is a dropout).
+    void raise_priority();
 
 private:
     bool open_now();
@@ -60,6 +61,7 @@ private:
     Renderer renderer_;
     RenderPacer pacer_;
     bool open_ = false;
+    bool priority_set_ = false;
     int block_ = kDeviceBlockFrames;
     RestWatch rest_watch_{kRestAfterNs};
     uint64_t rests_ = 0;

@@ -79,7 +79,6 @@ private:
         stream_ = pa_stream_new(context_, "morz", &spec, nullptr);
         bool ok = stream_ != nullptr;
         if (ok) {
-            priority_set_ = false;
             pa_stream_set_write_callback(stream_, &PulseOutput::on_write, this);
             pa_buffer_attr attr{};
             attr.maxlength = uint32_t(-1);
@@ -124,10 +123,7 @@ private:
     // a new stream asks for its whole buffer at once, and fills it over its first requests).
     static void on_write(pa_stream* s, size_t bytes, void* self_ptr) {
         auto* self = static_cast<PulseOutput*>(self_ptr);
-        if (!self->priority_set_) {
-            self->priority_set_ = true;
-            raise_render_priority();
-        }
+        self->raise_priority();
         constexpr size_t kBlockBytes = kDeviceBlockFrames * kFrameBytes;
         if (bytes >= kBlockBytes) {
             size_t n = kBlockBytes;
@@ -146,7 +142,6 @@ private:
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
-    bool priority_set_ = false;
     float block_[kDeviceBlockFrames * kChannels] = {};
 };
 

@@ -82,7 +82,6 @@ private:
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (device_ == 0) return false;
         block = have.samples;
-        priority_set_ = false;  // a new device thread
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
@@ -93,16 +92,12 @@ private:
 
     static void callback(void* self_ptr, Uint8* stream, int len) {
         auto* self = static_cast<SdlOutput*>(self_ptr);
-        if (!self->priority_set_) {
-            self->priority_set_ = true;  // (PipeWire's own data thread has its priority from PipeWire)
-            raise_render_priority();
-        }
+        self->raise_priority();  // (PipeWire's own data thread has its priority from PipeWire)
         self->render_block(reinterpret_cast<float*>(stream), len / int(sizeof(float) * kChannels));
     }
 
     SDL_AudioDeviceID device_ = 0;
     const char* driver_ = nullptr;
-    bool priority_set_ = false;
 };
 }  // namespace
 

@@ -187,6 +187,12 @@ TEST(RenderPacer, AWriteMadeWhileTheDeviceStartsPlaysWholeOnTheLineThatFollows) 
             EXPECT_LT(pacer.reference(h), edge + held);
         }
     }
+    // The same for a write made at the machine's very present, the machine held there.
+    RenderPacer pacer;
+    pacer.set_start_margin(512);
+    uint64_t edge = pacer.reference(6000000000) - 20000000;
+    FrameMap m = pacer.render_due(6030000000, 96000, 512, 26, edge, edge);
+    EXPECT_DOUBLE_EQ(m.frame_at(edge), 96000.0 + 512 + 26 + 512);
 }
 
 TEST(RenderPacer, AMachineBehindWhenTheDeviceOpensAgainWaitsForTheFirstRenderNotForItsLag) {

@@ -143,6 +143,7 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
     uint64_t drops = 0;
     double budget_ms = 0;
     uint64_t renders = 0, renders_in_vain = 0, anchors = 0, rests = 0;
+    int64_t underruns = -1;
     std::string output;
     std::vector<std::pair<std::string, double>> threads0, threads1;
     MonitorCapture capture;
@@ -193,6 +194,7 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
             anchors = p->anchors();
         }
         rests = machine->audio_rests();
+        underruns = machine->audio_underruns();
         output = machine->audio_output();
         if (sdl_stamps) pc::idle(500000000u);  // the last tone through the server
         capture.close();
@@ -209,6 +211,7 @@ bool run(int16_t speed, int seconds, const std::string& dir, const char* sdl_sta
                     speed, edges.size(), output.c_str(), wall, 100 * cpu / wall, largest_lag_ms, (unsigned long long)drops,
                     dropped_ms, budget_ms, (unsigned long long)renders, (unsigned long long)renders_in_vain,
                     (unsigned long long)anchors, (unsigned long long)rests);
+        if (underruns >= 0) std::printf("  %lld gaps reported by the sound server\n", (long long)underruns);
         if (capturing) {
             // From each port write (on the host's clock) to its edge's arrival in the recording of
             // the sink's monitor.

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Counts the gaps in the trainer's sound through PipeWire: a PipeWire server of its own
-# (tools/sound_server.sh, a 48 kHz null sink), the trainer in tmux sending High Speed Morse at
-# SPEED (chars/word 1, the speed set from 1000 in steps of 10) for MINUTES, and pw-top beside it,
-# whose ERR column counts each node's xruns: every cycle in which the trainer's stream had no
-# block ready is one gap in the sound. Prints the stream's and the sink's counts at the start and
-# the end. Needs pipewire-bin (pw-top).
+# Counts the gaps in the trainer's sound through a sound server of its own (tools/sound_server.sh,
+# a 48 kHz null sink): the trainer in tmux sending High Speed Morse at SPEED (chars/word 1, the
+# speed set from 1000 in steps of 10) for MINUTES. Through PipeWire (the default) pw-top runs
+# beside it, whose ERR column counts each node's xruns: every cycle in which the trainer's stream
+# had no block ready is one gap in the sound; prints the stream's and the sink's counts at the
+# start and the end. Needs pipewire-bin (pw-top). Through PulseAudio (SERVER=pulse) the server
+# logs every underrun of a stream, the moment it had nothing to play: prints the trainer's.
 # Usage: tools/glitch_count.sh SPEED [MINUTES [BINARY]]   (LOAD=spin|memory: build/busy_load)
 set -euo pipefail
 speed=${1:?speed, 50 to 2000}
@@ -24,7 +25,9 @@ finish() {
   rm -rf "$dir" "$work"
 }
 trap finish EXIT
-start_sound_server pipewire "$work/server"
+server=${SERVER:-pipewire}
+SERVER_LOG=debug start_sound_server "$server" "$work/server"
+[ "$server" = pulse ] && keep_sink_running
 if [ -n "${LOAD:-}" ]; then
   "$here/build/busy_load" "$LOAD" &
   load_pid=$!
@@ -42,9 +45,16 @@ else
   for _ in $(seq $(( (1000 - speed) / 10 ))); do key Down; done
 fi
 shows "$speed" 10
-tmux -L "$top" -f /dev/null new-session -d -x 160 -y 20 \
-  "exec env XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR pw-top"
-errors() {  # "stream sink": the ERR column of the trainer's stream and of the null sink
+if [ "$server" = pipewire ]; then
+  tmux -L "$top" -f /dev/null new-session -d -x 160 -y 20 \
+    "exec env XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR pw-top"
+fi
+errors() {  # "stream sink": the trainer's stream's gaps, and the null sink's (PipeWire only)
+  if [ "$server" = pulse ]; then
+    # (The trainer's own stream is "morz"; SDL's an "Audio Stream". Its start is no gap.)
+    echo "$(grep -a -c -E "Implicit underrun of '(morz|Audio Stream)'" "$work/server/pulseaudio.log") 0"
+    return
+  fi
   # (PipeWire's own stream is the node "morz"; SDL's is an "Audio Stream".)
   tmux -L "$top" capture-pane -p | awk '$NF == "morz" || ($NF == "Stream" && $(NF-1) == "Audio") { s = $9 } $NF == "rec" { r = $9 } END { print s + 0, r + 0 }'
 }

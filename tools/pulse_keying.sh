@@ -20,20 +20,13 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/tools/sound_server.sh"
 command -v parec >/dev/null || { echo "pulse_keying: parec is missing (apt-get install pulseaudio-utils)" >&2; exit 2; }
 rec_pid=
-warm_pid=
 cleanup() {
   [ -n "$rec_pid" ] && kill "$rec_pid" 2>/dev/null || true
-  [ -n "$warm_pid" ] && kill "$warm_pid" 2>/dev/null || true
   stop_sound_server
 }
 trap cleanup EXIT
 start_sound_server "${SERVER:-pulse}" "$out/server"
-if [ "${SERVER:-pulse}" = pulse ]; then
-  # An idle null sink sleeps up to 2 s before it takes up a new stream: a stream of silence at a
-  # short latency keeps it running, as a sound card runs.
-  pacat --raw --latency-msec=10 --rate=48000 --channels=2 --format=s16le /dev/zero &
-  warm_pid=$!
-fi
+[ "${SERVER:-pulse}" = pulse ] && keep_sink_running
 
 # A short latency loses chunks of the recording itself; 100 ms records every sample.
 parec --latency-msec=100 --device=rec.monitor --rate=48000 --channels=2 --format=s16le \

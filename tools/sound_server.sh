@@ -3,8 +3,11 @@
 #   start_sound_server pulse|pipewire DIR   starts it, its files in DIR; exports what the clients
 #                                           need (PULSE_SERVER, XDG_RUNTIME_DIR, ...) and sets
 #                                           SERVER_PIDS to the server's processes
+#   keep_sink_running                       (PulseAudio) keeps the null sink running as a
+#                                           sound card's runs, until the server stops (below)
 #   stop_sound_server                       ends them
-# pulse: a plain pulseaudio process (packages pulseaudio, pulseaudio-utils). pipewire: pipewire,
+# pulse: a plain pulseaudio process (packages pulseaudio, pulseaudio-utils), logging to
+# DIR/pulseaudio.log (SERVER_LOG=debug: everything, each stream's underruns too). pipewire: pipewire,
 # wireplumber and pipewire-pulse with a session bus of their own (packages pipewire,
 # pipewire-pulse, pipewire-bin, wireplumber, dbus), the null sink from a pipewire.conf.d file.
 SERVER_PIDS=
@@ -24,7 +27,7 @@ start_sound_server() {
     pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
       -L "module-null-sink sink_name=rec rate=48000 channels=2" \
       -L "module-native-protocol-unix auth-anonymous=1 socket=$dir/run/native" \
-      --log-target=file:"$dir/pulseaudio.log" &
+      --log-level="${SERVER_LOG:-notice}" --log-target=file:"$dir/pulseaudio.log" &
     SERVER_PIDS=$! ;;
   pipewire)
     for tool in pipewire wireplumber pipewire-pulse pactl dbus-daemon; do
@@ -67,9 +70,28 @@ CONF
   pactl set-default-sink rec
 }
 
+# With no stream PulseAudio's null sink renders ahead in blocks of 2 s, and it does not rewind
+# them when a stream asks for less (a sound card's sink does): a new stream waits out the block,
+# up to 2 s. A stream of silence at a short latency keeps it running in short blocks, once it has
+# waited out its own: until the sink's latency has come down.
+_warm_pid=
+keep_sink_running() {
+  local _ latency
+  pacat --raw --latency-msec=10 --rate=48000 --channels=2 --format=s16le /dev/zero &
+  _warm_pid=$!
+  for _ in $(seq 50); do
+    latency=$(pactl list sinks | awk '$1 == "Latency:" { print $2; exit }')
+    [ -n "$latency" ] && [ "$latency" -lt 15000 ] && return 0
+    sleep 0.1
+  done
+  echo "keep_sink_running: the null sink's latency stayed at $latency us" >&2
+  return 1
+}
+
 stop_sound_server() {
   local p
-  for p in $SERVER_PIDS $_bus_pid; do kill "$p" 2>/dev/null || true; done
+  for p in $_warm_pid $SERVER_PIDS $_bus_pid; do kill "$p" 2>/dev/null || true; done
+  _warm_pid=
   for p in $SERVER_PIDS; do wait "$p" 2>/dev/null || true; done
   SERVER_PIDS=
   _bus_pid=

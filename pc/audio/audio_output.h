@@ -47,6 +47,9 @@ public:
         return false;
     }
     virtual uint64_t rests() const { return 0; }  // times it went to rest
+    // Gaps in the sound that the sound server reported (it had no frames ready to play); -1 for
+    // an output whose server reports none.
+    virtual int64_t underruns() const { return -1; }
     // Machine thread: the device rests now (closed until the next write).
     virtual bool resting() const { return false; }
     // With no sound nothing needs the writes in time: the lag only has to stay short against the

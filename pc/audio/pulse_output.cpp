@@ -7,6 +7,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -55,6 +56,7 @@ public:
         return ready && start();
     }
     std::string describe() const override { return "pulseaudio"; }
+    int64_t underruns() const override { return int64_t(underruns_.load(std::memory_order_relaxed)); }
 
 private:
     // Polls done() with the loop locked, the lock let go between polls, until it holds or the
@@ -80,6 +82,7 @@ private:
         bool ok = stream_ != nullptr;
         if (ok) {
             pa_stream_set_write_callback(stream_, &PulseOutput::on_write, this);
+            pa_stream_set_underflow_callback(stream_, &PulseOutput::on_underflow, this);
             pa_buffer_attr attr{};
             attr.maxlength = uint32_t(-1);
             // Measured on a null sink at 200 (server CPU, wake-ups a second; from a write to the
@@ -112,6 +115,7 @@ private:
     void drop_stream() {
         if (!stream_) return;
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
+        pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
         stream_ = nullptr;
@@ -139,10 +143,16 @@ private:
         }
     }
 
+    // Mainloop thread: the server found the stream's buffer empty when the sink needed frames.
+    static void on_underflow(pa_stream*, void* self_ptr) {
+        static_cast<PulseOutput*>(self_ptr)->underruns_.fetch_add(1, std::memory_order_relaxed);
+    }
+
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     float block_[kDeviceBlockFrames * kChannels] = {};
+    std::atomic<uint64_t> underruns_{0};
 };
 
 }  // namespace

@@ -59,6 +59,8 @@ public:
     uint64_t reference_ns(uint64_t host) const { return pacer_ ? pacer_->reference(host) : host; }
     // The output's rests (its device closed while quiet).
     uint64_t audio_rests() const { return audio_ ? audio_->rests() : 0; }
+    // The gaps its sound server reported; -1 where it reports none.
+    int64_t audio_underruns() const { return audio_ ? audio_->underruns() : -1; }
     // What the sound goes to (AudioOutput::describe()).
     std::string audio_output() const { return audio_ ? audio_->describe() : "none"; }
     // The renders that pace the machine, when the output has them (else nullptr).

@@ -1,7 +1,7 @@
 // End to end through a PipeWire or PulseAudio server of the test's own (tools/sound_server.sh: a
 // 48 kHz null sink, its monitor recorded): the timing bench sends at 1000 through the server's
-// own stream, 300 ms (PulseAudio: 2.5 s) after the device opened, with two pauses in which the device rests and
-// opens again. Every edge is heard, on the frame of its stamp from the first edge on, in each
+// own stream, 300 ms after the device opened, with two pauses in which the device rests and opens
+// again. Every edge is heard, on the frame of its stamp from the first edge on, in each
 // run between rests.
 #include <gtest/gtest.h>
 
@@ -60,7 +60,5 @@ TEST(EndToEnd, PipewireKeysEveryEdgeOnItsFrameFromTheFirstAndAfterRests) {
 }
 
 TEST(EndToEnd, PulseaudioKeysEveryEdgeOnItsFrameFromTheFirstAndAfterRests) {
-    // A new PulseAudio stream is held up to a second after its first render: the device opens
-    // at the start, and the trainer's start-up lines take longer than that.
-    keys_every_edge("pulse", "pulseaudio", 2500, {"pulseaudio", "pactl", "pacat", "parec"});
+    keys_every_edge("pulse", "pulseaudio", 300, {"pulseaudio", "pactl", "pacat", "parec"});
 }

@@ -51,7 +51,8 @@ if [ "$server" = pipewire ]; then
 fi
 errors() {  # "stream sink": the trainer's stream's gaps, and the null sink's (PipeWire only)
   if [ "$server" = pulse ]; then
-    # (The trainer's own stream is "morz"; SDL's an "Audio Stream". Its start is no gap.)
+    # (The trainer's own stream is "morz"; SDL's an "Audio Stream". A stream's start, the
+    # "end of underrun" logged, is none.)
     echo "$(grep -a -c -E "Implicit underrun of '(morz|Audio Stream)'" "$work/server/pulseaudio.log") 0"
     return
   fi

@@ -27,7 +27,7 @@ start_sound_server() {
     pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
       -L "module-null-sink sink_name=rec rate=48000 channels=2" \
       -L "module-native-protocol-unix auth-anonymous=1 socket=$dir/run/native" \
-      --log-level="${SERVER_LOG:-notice}" --log-target=file:"$dir/pulseaudio.log" &
+      --log-level="${SERVER_LOG:-notice}" --log-time=1 --log-target=file:"$dir/pulseaudio.log" &
     SERVER_PIDS=$! ;;
   pipewire)
     for tool in pipewire wireplumber pipewire-pulse pactl dbus-daemon; do

@@ -27,8 +27,8 @@ public:
     // The longest a write waiting when the renders begin (again) is put back on the new frames
     // whole, and so the longest the machine then waits for the renders to pass it: what a
     // device takes to open. (A server that holds a new stream longer, as PulseAudio's null sink
-    // does for up to 2 s after it slept, would keep the program from reading keys that long; the
-    // writes older than this merge instead.)
+    // does for up to 2 s when no other stream keeps it running, would keep the program from
+    // reading keys that long; the writes older than this merge instead.)
     static constexpr uint64_t kHeldNs = 50000000;
 
     // Audio thread: a render is due at host time host_ns, of frames [first_frame, first_frame +

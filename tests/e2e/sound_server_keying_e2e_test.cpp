@@ -2,7 +2,7 @@
 // 48 kHz null sink, its monitor recorded): the timing bench sends at 1000 through the server's
 // own stream, 300 ms after the device opened, with two pauses in which the device rests and opens
 // again. Every edge is heard, on the frame of its stamp from the first edge on, in each
-// run between rests.
+// run between rests. Through PulseAudio a gap in the sound is counted.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -61,4 +61,28 @@ TEST(EndToEnd, PipewireKeysEveryEdgeOnItsFrameFromTheFirstAndAfterRests) {
 
 TEST(EndToEnd, PulseaudioKeysEveryEdgeOnItsFrameFromTheFirstAndAfterRests) {
     keys_every_edge("pulse", "pulseaudio", 300, {"pulseaudio", "pactl", "pacat", "parec"});
+}
+
+TEST(EndToEnd, PulseaudioGapIsCountedByTheBench) {
+    // The bench stopped for 200 ms while it sends through PulseAudio's own stream: the server
+    // finds the stream's buffer empty, and the bench says so.
+    for (const char* tool : {"pulseaudio", "pactl", "pacat"})
+        if (std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()) != 0)
+            GTEST_SKIP() << "skipped: " << tool << " is missing";
+    const std::string build = std::filesystem::path(MORZ_BINARY).parent_path().string();
+    char dir_template[] = "/tmp/morz-gap-e2e.XXXXXX";
+    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    const std::string out = dir_template;
+    const std::string script = ". " MORZ_SOURCE_DIR "/tools/sound_server.sh && trap stop_sound_server EXIT && "
+                               "start_sound_server pulse " + out + "/server && keep_sink_running && "
+                               "{ MORZ_BENCH_SECONDS=6 MORZ_BENCH_LEAD_MS=300 " + build +
+                               "/morse_timing_bench --sdl " + out + "/stamps.txt > " + out + "/bench.txt & b=$!; "
+                               "sleep 2.5; kill -STOP $b; sleep 0.2; kill -CONT $b; wait $b; }";
+    ASSERT_EQ(std::system(("bash -c '" + script + "' > " + out + "/log 2>&1").c_str()), 0) << slurp(out + "/log");
+    const std::string bench = slurp(out + "/bench.txt");
+    EXPECT_NE(bench.find(" edges through pulseaudio "), std::string::npos) << bench;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(bench, m, std::regex(R"((\d+) gaps reported by the sound server)"))) << bench;
+    EXPECT_GE(std::stoi(m[1]), 1) << bench;
+    std::filesystem::remove_all(out);
 }

@@ -22,12 +22,17 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
+// The first of tools that is not installed, or "".
+std::string missing(std::initializer_list<const char*> tools) {
+    for (const char* tool : tools)
+        if (std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()) != 0) return tool;
+    return "";
+}
+
 // Sends through the server's own stream, lead_ms after it opened, and checks the recording: every
 // edge heard, each run between rests within two samples of its own line from its first edge.
 void keys_every_edge(const char* server, const char* output, int lead_ms, std::initializer_list<const char*> tools) {
-    for (const char* tool : tools)
-        if (std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()) != 0)
-            GTEST_SKIP() << "skipped: " << tool << " is missing";
+    if (std::string tool = missing(tools); !tool.empty()) GTEST_SKIP() << "skipped: " << tool << " is missing";
     const std::string build = std::filesystem::path(MORZ_BINARY).parent_path().string();
     char dir_template[] = "/tmp/morz-keying-e2e.XXXXXX";
     ASSERT_NE(mkdtemp(dir_template), nullptr);
@@ -66,9 +71,8 @@ TEST(EndToEnd, PulseaudioKeysEveryEdgeOnItsFrameFromTheFirstAndAfterRests) {
 TEST(EndToEnd, PulseaudioGapIsCountedByTheBench) {
     // The bench stopped for 200 ms while it sends through PulseAudio's own stream: the server
     // finds the stream's buffer empty, and the bench says so.
-    for (const char* tool : {"pulseaudio", "pactl", "pacat"})
-        if (std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()) != 0)
-            GTEST_SKIP() << "skipped: " << tool << " is missing";
+    if (std::string tool = missing({"pulseaudio", "pactl", "pacat"}); !tool.empty())
+        GTEST_SKIP() << "skipped: " << tool << " is missing";
     const std::string build = std::filesystem::path(MORZ_BINARY).parent_path().string();
     char dir_template[] = "/tmp/morz-gap-e2e.XXXXXX";
     ASSERT_NE(mkdtemp(dir_template), nullptr);

@@ -5,7 +5,12 @@
 # beside it, whose ERR column counts each node's xruns: every cycle in which the trainer's stream
 # had no block ready is one gap in the sound; prints the stream's and the sink's counts at the
 # start and the end. Needs pipewire-bin (pw-top). Through PulseAudio (SERVER=pulse) the server
-# logs every underrun of a stream, the moment it had nothing to play: prints the trainer's.
+# logs every underrun of a stream, the moment it had nothing to play: prints the trainer's, and
+# for each what else went wrong within 100 ms of it: the late wake-ups and the stolen time that
+# build/stall_watch saw (a process of its own, waking every 2 ms), and the underruns of the
+# server's reference stream (keep_sink_running's 10 ms of silence). Where one of those came, the
+# server or the whole host was late, not the trainer alone. Both servers: prints the watcher's
+# summary.
 # Usage: tools/glitch_count.sh SPEED [MINUTES [BINARY]]   (LOAD=spin|memory: build/busy_load)
 set -euo pipefail
 speed=${1:?speed, 50 to 2000}
@@ -17,7 +22,9 @@ binary=${3:-$here/build/morz}
 work=$(mktemp -d /tmp/morz-glitch.XXXXXX)
 top=morz-top-$$
 load_pid=
+watch_pid=
 finish() {
+  [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null || true
   tmux -L "$sock" kill-server 2>/dev/null || true
   tmux -L "$top" kill-server 2>/dev/null || true
   [ -n "$load_pid" ] && kill "$load_pid" 2>/dev/null || true
@@ -27,7 +34,16 @@ finish() {
 trap finish EXIT
 server=${SERVER:-pipewire}
 SERVER_LOG=debug start_sound_server "$server" "$work/server"
-[ "$server" = pulse ] && keep_sink_running
+log=$work/server/pulseaudio.log
+if [ "$server" = pulse ]; then
+  keep_sink_running
+  # The log's times count from the server's start: one client's end, logged, ties them to ours.
+  pactl stat >/dev/null
+  mark=$(date +%s.%N)
+  log_mark=$(grep -a 'Freed [0-9]* "pactl"' "$log" | tail -1 | tr -d '(' | cut -d'|' -f1)
+fi
+"$here/build/stall_watch" >"$work/stalls" &
+watch_pid=$!
 if [ -n "${LOAD:-}" ]; then
   "$here/build/busy_load" "$LOAD" &
   load_pid=$!
@@ -53,7 +69,7 @@ errors() {  # "stream sink": the trainer's stream's gaps, and the null sink's (P
   if [ "$server" = pulse ]; then
     # (The trainer's own stream is "morz"; SDL's an "Audio Stream". A stream's start, the
     # "end of underrun" logged, is none.)
-    echo "$(grep -a -c -E "Implicit underrun of '(morz|Audio Stream)'" "$work/server/pulseaudio.log") 0"
+    echo "$(grep -a -c -E "Implicit underrun of '(morz|Audio Stream)'" "$log") 0"
     return
   fi
   # (PipeWire's own stream is the node "morz"; SDL's is an "Audio Stream".)
@@ -61,8 +77,20 @@ errors() {  # "stream sink": the trainer's stream's gaps, and the null sink's (P
 }
 sleep 5
 read -r s0 r0 < <(errors)
+from=$(date +%s.%N)
 echo "speed $speed, $minutes min, load ${LOAD:-none} (load average $(cut -d' ' -f1 /proc/loadavg)): xruns at the start: stream $s0, sink $r0"
 sleep $(( minutes * 60 ))
 read -r s1 r1 < <(errors)
+to=$(date +%s.%N)
+kill "$watch_pid" 2>/dev/null || true
+wait "$watch_pid" 2>/dev/null || true
+watch_pid=
 tmux -L "$sock" capture-pane -p | grep -q "$speed" || echo "the trainer's screen no longer shows the speed" >&2
 echo "after $minutes min (load average $(cut -d' ' -f1 /proc/loadavg)): stream $s1, sink $r1: $((s1 - s0)) gaps in the stream's sound, $((r1 - r0)) in the sink's"
+tail -1 "$work/stalls"
+[ "$server" = pulse ] || exit 0
+# Each of the trainer's gaps in the counted minutes, on our clock, and what came within 100 ms.
+grep -a -E "Implicit underrun of '(morz|Audio Stream|/dev/zero)'" "$log" | tr -d '(' |
+  awk -F'|' -v shift="$mark" -v log_mark="$log_mark" 'BEGIN { shift -= log_mark } { split($2, w, "\047"); printf "%.6f %s\n", $1 + shift, (w[2] == "/dev/zero" ? "reference" : "gap") }' |
+  cat - "$work/stalls" | sort -n |
+  awk -v from="$from" -v to="$to" -f "$here/tools/gap_causes.awk"

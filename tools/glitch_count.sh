@@ -9,8 +9,8 @@
 # for each what else went wrong within 100 ms of it: the late wake-ups and the stolen time that
 # build/stall_watch saw (a process of its own, waking every 2 ms), and the underruns of the
 # server's reference stream (keep_sink_running's 10 ms of silence). Where one of those came, the
-# server or the whole host was late, not the trainer alone. Both servers: prints the watcher's
-# summary.
+# server or the whole host was late, not the trainer alone; to weigh that, how many moments a
+# second apart had the same beside them. Both servers: prints the watcher's summary.
 # Usage: tools/glitch_count.sh SPEED [MINUTES [BINARY]]   (LOAD=spin|memory: build/busy_load)
 set -euo pipefail
 speed=${1:?speed, 50 to 2000}

@@ -14,7 +14,7 @@
 // (PipeWire's own stream, or SDL's) instead, with each edge's stamp (emulated ns, 1 down / 0 up) written to STAMPS, to set against
 // a recording of the device (tools/wav_keying.cpp --stamps, tools/pulse_keying.sh); prints the
 // CPU of each thread too. MORZ_BENCH_LEAD_MS: the silence before the first group (default 2500);
-// MORZ_BENCH_PAUSES: that many pauses of 2.5 s among the groups, in which the device rests;
+// MORZ_BENCH_PAUSES: that many pauses of 3 s among the groups, in which the device rests;
 // MORZ_BENCH_LATENCIES: a file for each edge's latency (with MORZ_BENCH_CAPTURE);
 // MORZ_BENCH_SECONDS: the groups' length instead of a minute.
 #include <dirent.h>
@@ -47,7 +47,7 @@
 namespace {
 constexpr double kSampleUs = 1e6 / pc::audio::kSampleRate;
 constexpr double kMaxSpeedError = 0.005;  // per cent
-constexpr uint64_t kPauseNs = 2500000000;  // longer than a device's rest takes to come
+constexpr uint64_t kPauseNs = 3000000000;  // longer than a device's rest takes to come
 
 struct Edge {
     long tick;      // the step in which the tone switched

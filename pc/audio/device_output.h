@@ -1,5 +1,5 @@
 // An output to a sound device whose callbacks render each block on the device's own thread, their
-// frames mapped to the emulated clock by the RenderPacer, which the renders pace. After a second
+// frames mapped to the emulated clock by the RenderPacer, which the renders pace. After two seconds
 // with nothing to sound the device is closed (a paused device goes on streaming silence, at the
 // same cost to the sound server), and the next write opens it again. What opens and closes the
 // device is the back end's (SDL, PipeWire, PulseAudio); the rest is here, once.
@@ -22,6 +22,12 @@ constexpr int kDeviceBlockFrames = 512;
 
 class DeviceOutput : public AudioOutput {
 public:
+    // Quiet this long, the device is closed until the next write. Longer than the longest quiet
+    // within a sending (High Speed Morse's pause after each word, up to 1.4 s at 50; a word space
+    // at 50, 1.1 s), so that the stream stays open through it: opening a stream again costs the
+    // sound server more than keeping it.
+    static constexpr uint64_t kRestAfterNs = 2000000000;
+
     DeviceOutput(Clock clock, Clock emulated) : clock_(std::move(clock)), emulated_(std::move(emulated)) {}
 
     void post(uint16_t port, uint8_t value, uint64_t t_ns) override;
@@ -36,9 +42,6 @@ public:
     Renderer& renderer() { return renderer_; }
 
 protected:
-    // Quiet this long, the device is closed until the next write.
-    static constexpr uint64_t kRestAfterNs = 1000000000;
-
     // Opens the device and starts its renders, of about `block` frames each; false if it
     // cannot.
     virtual bool open_device(int& block) = 0;

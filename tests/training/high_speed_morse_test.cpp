@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "pc/audio/device_output.h"
 #include "src/morse/morse_sender.h"
 #include "src/screen/screen.h"
 #include "src/shared/editor_state.h"
@@ -181,6 +182,22 @@ TEST(HighSpeedMorse, SpeedAndToneHeardAtTheTopLimits) {
     for (size_t i = 0; i + 2 < m.port_log.size(); ++i)
         if (m.port_log[i].port == 0x43 && m.port_log[i + 1].value == 119 && m.port_log[i + 2].value == 0) divisor = true;
     EXPECT_TRUE(divisor);
+}
+
+// The pause after a word is the longest quiet of any sending, longest at the lowest speed; the
+// sound device must not rest in it, or every word opens the stream again.
+TEST(HighSpeedMorse, AtTheLowestSpeedThePauseEndsBeforeTheSoundDeviceRests) {
+    Listener m;
+    trainer_fixture::bring_up(m);
+    settings.hsm_speed = 50;
+    m.at_pause(2, [&] { m.press({ESC}); });
+    run_high_speed_morse();
+    auto s = m.sendings();
+    ASSERT_GE(s.size(), 2u);
+    EXPECT_EQ(s[1].cpm, 50);
+    uint64_t quiet = s[1].start_ns - s[0].end_ns;
+    EXPECT_GT(quiet, 1300000000u);
+    EXPECT_LT(quiet, pc::audio::DeviceOutput::kRestAfterNs);
 }
 
 TEST(HighSpeedMorse, TypingStopsAtTheWordLengthAndRubsOut) {

@@ -3,7 +3,8 @@
 #   start_trainer BINARY         the program, with the sound the environment names
 #   start_sending SPEED          200 or 1000: a timed Letter test from the menu (the speed set by
 #                                Right on menu item 6); 2000: High Speed Morse practice (item 14)
-#                                raised from 1000 by Up
+#                                raised from 1000 by Up; hsmN: High Speed Morse at N (50 to 2000,
+#                                a multiple of 10) from 1000 by Up or Down
 #   shows TEXT SECONDS           waits for the pane to show TEXT
 #   trainer_pid                  the trainer process (the guardian's child)
 dir=$(mktemp -d)
@@ -45,13 +46,18 @@ start_sending() {
     for _ in $(seq 5); do key Up; done
     key Enter
     shows "Esc: Abort Trainer" 10 ;;
-  2000)
+  2000|hsm*)
+    local n=${1#hsm}
     for _ in $(seq 13); do key Down; done
     key Enter
     shows "chars/word" 10
-    for _ in $(seq 100); do key Up; done
-    shows "2000" 10 ;;
-  *) echo "speed 200, 1000 or 2000" >&2; exit 2 ;;
+    if [ "$n" -ge 1000 ]; then
+      for _ in $(seq $(( (n - 1000) / 10 ))); do key Up; done
+    else
+      for _ in $(seq $(( (1000 - n) / 10 ))); do key Down; done
+    fi
+    shows "$n" 10 ;;
+  *) echo "speed 200, 1000, 2000 or hsmN" >&2; exit 2 ;;
   esac
 }
 

@@ -49,18 +49,7 @@ if [ -n "${LOAD:-}" ]; then
   load_pid=$!
 fi
 start_trainer "$binary"
-shows "F1:Menu" 30
-key F1
-shows "MOR trainer" 10
-for _ in $(seq 13); do key Down; done
-key Enter
-shows "chars/word" 10
-if [ "$speed" -ge 1000 ]; then
-  for _ in $(seq $(( (speed - 1000) / 10 ))); do key Up; done
-else
-  for _ in $(seq $(( (1000 - speed) / 10 ))); do key Down; done
-fi
-shows "$speed" 10
+start_sending "hsm$speed"
 if [ "$server" = pipewire ]; then
   tmux -L "$top" -f /dev/null new-session -d -x 160 -y 20 \
     "exec env XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR pw-top"

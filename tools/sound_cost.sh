@@ -2,7 +2,7 @@
 # The cost of sending through a sound server, the trainer beside qrq in the same runs: a private
 # server (tools/sound_server.sh, a 48 kHz null sink), then per run the server alone, the trainer
 # driven to sending at SPEED (tools/drive_trainer.sh: a timed Letter test, or High Speed Morse at
-# 2000), and qrq sending at the same speed (fixed speed, unlimited attempt, every call answered
+# 2000; hsmN: High Speed Morse at N), and qrq sending at the same speed (fixed speed, unlimited attempt, every call answered
 # at once with Enter). For each: its CPU (run time of all its threads from
 # /proc/PID/task/*/schedstat) and its wake-ups (voluntary context switches of all its threads),
 # a second, over SECONDS from 8 s into the sending; the server's the same, less its own idle.
@@ -15,9 +15,12 @@
 #   CLIENT="COMMAND": measure that command in the trainer's place (a bare client such as
 #   "pw-cat --playback --latency=512 tone.wav", for the least any client at that block costs).
 #   THREADS=1: the trainer's CPU and wake-ups thread by thread too, each run.
+#   KEEP_SINK=1 (PulseAudio): keep_sink_running all the while, as a sound card's sink runs, so
+#   that a stream opened again is not held by the null sink; its stream of silence then counts
+#   in the server's own idle, which it makes noisier.
 set -euo pipefail
 kind=${1:?pulse or pipewire}
-speed=${2:?speed: 200, 1000 or 2000}
+speed=${2:?speed: 200, 1000, 2000 or hsmN}
 seconds=${3:-30}
 runs=${4:-3}
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,6 +40,7 @@ finish() {
 }
 trap finish EXIT
 start_sound_server "$kind" "$work/server"
+[ -n "${KEEP_SINK:-}" ] && [ "$kind" = pulse ] && keep_sink_running
 server_pids=$SERVER_PIDS
 if [ -n "${LOAD:-}" ]; then
   "$here/build/busy_load" "$LOAD" &
@@ -86,7 +90,7 @@ start_qrq() {
   local home=$work/qrq
   mkdir -p "$home/.qrq"
   cp /usr/share/qrq/qrqrc /usr/share/qrq/toplist "$home/.qrq/"
-  local s=$speed
+  local s=${speed#hsm}
   [ "$s" = idle ] && s=200
   sed -i "s/^initialspeed=.*/initialspeed=$s/; s/^fixspeed=.*/fixspeed=1/; s/^unlimitedattempt=.*/unlimitedattempt=1/" "$home/.qrq/qrqrc"
   tmux -L "$qsock" -f /dev/null new-session -d -x 80 -y 25 \
@@ -101,7 +105,7 @@ answer_qrq() {  # Enter after each call, so that the next follows at once
   while tmux -L "$qsock" has-session 2>/dev/null; do tmux -L "$qsock" send-keys Enter 2>/dev/null || true; sleep 0.2; done
 }
 
-echo "$kind, speed $speed, $seconds s a measurement, $runs runs, load ${LOAD:-none}, MORZ_SOUNDBOARD=${MORZ_SOUNDBOARD:-sb16}${CLIENT:+, instead of the trainer: $CLIENT}"
+echo "$kind, speed $speed, $seconds s a measurement, $runs runs, load ${LOAD:-none}, MORZ_SOUNDBOARD=${MORZ_SOUNDBOARD:-sb16}${CLIENT:+, instead of the trainer: $CLIENT}${KEEP_SINK:+, the sink kept running}"
 results=$work/results
 : > "$results"
 for run in $(seq "$runs"); do

@@ -6,11 +6,12 @@
 # had no block ready is one gap in the sound; prints the stream's and the sink's counts at the
 # start and the end. Needs pipewire-bin (pw-top). Through PulseAudio (SERVER=pulse) the server
 # logs every underrun of a stream, the moment it had nothing to play: prints the trainer's, and
-# for each what else went wrong within 100 ms of it: the late wake-ups and the stolen time that
-# build/stall_watch saw (a process of its own, waking every 2 ms), and the underruns of the
-# server's reference stream (keep_sink_running's 10 ms of silence). Where one of those came, the
-# server or the whole host was late, not the trainer alone; to weigh that, how many moments a
-# second apart had the same beside them. Both servers: prints the watcher's summary.
+# for each what else went wrong within 100 ms of it (tools/gap_causes.awk): the underruns of the
+# server's reference stream (keep_sink_running's 10 ms of silence) and the late wake-ups of
+# build/stall_watch (a process of its own, waking every 2 ms), either of which says the server or
+# the whole host was late, not the trainer alone; and apart, the time the hypervisor stole, which
+# the watcher also saw. To weigh those, how many moments a second apart had the same beside
+# them. Both servers: prints the watcher's summary.
 # Usage: tools/glitch_count.sh SPEED [MINUTES [BINARY]]   (LOAD=spin|memory: build/busy_load)
 set -euo pipefail
 speed=${1:?speed, 50 to 2000}
@@ -41,6 +42,7 @@ if [ "$server" = pulse ]; then
   pactl stat >/dev/null
   mark=$(date +%s.%N)
   log_mark=$(grep -a 'Freed [0-9]* "pactl"' "$log" | tail -1 | tr -d '(' | cut -d'|' -f1)
+  [ -n "$log_mark" ] || { echo "the server's log does not show the marking client's end" >&2; exit 1; }
 fi
 "$here/build/stall_watch" >"$work/stalls" &
 watch_pid=$!

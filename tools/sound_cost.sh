@@ -2,8 +2,8 @@
 # The cost of sending through a sound server, the trainer beside qrq in the same runs: a private
 # server (tools/sound_server.sh, a 48 kHz null sink), then per run the server alone, the trainer
 # driven to sending at SPEED (tools/drive_trainer.sh: a timed Letter test, or High Speed Morse at
-# 2000; hsmN: High Speed Morse at N), and qrq sending at the same speed (fixed speed, unlimited attempt, every call answered
-# at once with Enter). For each: its CPU (run time of all its threads from
+# 2000; hsmN: High Speed Morse at N), and qrq sending at the same speed (fixed speed, unlimited
+# attempt, every call answered at once with Enter). For each: its CPU (run time of all its threads from
 # /proc/PID/task/*/schedstat) and its wake-ups (voluntary context switches of all its threads),
 # a second, over SECONDS from 8 s into the sending; the server's the same, less its own idle.
 # Ends with the min/median/max over RUNS and the ratio of the totals (program + server's extra).

@@ -65,6 +65,7 @@ FrameMap RenderPacer::render_due(uint64_t host_ns, int64_t first_frame, int fram
     }
     // The machine may now run up to what the next render takes.
     uint64_t grant = map_.time_at(horizon + frames);
+    bool due;
     {
         std::lock_guard<std::mutex> lock(mu_);
         awaiting_.store(0, std::memory_order_relaxed);
@@ -72,8 +73,11 @@ FrameMap RenderPacer::render_due(uint64_t host_ns, int64_t first_frame, int fram
         last_host_.store(host_ns == 0 ? 1 : host_ns, std::memory_order_release);
         rendered_ = true;
         grant_.store(grant, std::memory_order_relaxed);
-        if (grant >= until_) machine_cv_.notify_one();
+        due = grant >= until_;
     }
+    // Woken after the lock is released, the machine does not find it still held and block on it
+    // a second time.
+    if (due) machine_cv_.notify_one();
     return map_;
 }
 
@@ -110,8 +114,10 @@ bool RenderPacer::sleep_until(uint64_t until_ns, uint64_t host_ns, uint64_t dead
 }
 
 void RenderPacer::wake() {
-    std::lock_guard<std::mutex> lock(mu_);
-    woken_ = true;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        woken_ = true;
+    }
     machine_cv_.notify_one();
 }
 

@@ -13,8 +13,10 @@
 # the watcher also saw. To weigh those, how many moments a second apart had the same beside
 # them. Both servers: prints the watcher's summary.
 # Usage: tools/glitch_count.sh SPEED [MINUTES [BINARY]]   (LOAD=spin|memory: build/busy_load)
+#   CLIENT="COMMAND" (PulseAudio): that command in the trainer's place, its stream named "bare"
+#   (build/bare_pulse_stream: the trainer's stream and nothing else), ended with SIGTERM.
 set -euo pipefail
-speed=${1:?speed, 50 to 2000}
+speed=${1:?speed, 50 to 2000 (with CLIENT, any)}
 minutes=${2:-10}
 here=$(cd "$(dirname "$0")/.." && pwd)
 binary=${3:-$here/build/morz}
@@ -26,6 +28,7 @@ load_pid=
 watch_pid=
 finish() {
   [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null || true
+  [ -n "${client_pid:-}" ] && kill "$client_pid" 2>/dev/null || true
   tmux -L "$sock" kill-server 2>/dev/null || true
   tmux -L "$top" kill-server 2>/dev/null || true
   [ -n "$load_pid" ] && kill "$load_pid" 2>/dev/null || true
@@ -50,17 +53,24 @@ if [ -n "${LOAD:-}" ]; then
   "$here/build/busy_load" "$LOAD" &
   load_pid=$!
 fi
-start_trainer "$binary"
-start_sending "hsm$speed"
+client_pid=
+if [ -n "${CLIENT:-}" ]; then
+  [ "$server" = pulse ] || { echo "CLIENT needs SERVER=pulse" >&2; exit 2; }
+  $CLIENT < /dev/null > "$work/client.log" 2>&1 &
+  client_pid=$!
+else
+  start_trainer "$binary"
+  start_sending "hsm$speed"
+fi
 if [ "$server" = pipewire ]; then
   tmux -L "$top" -f /dev/null new-session -d -x 160 -y 20 \
     "exec env XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR pw-top"
 fi
 errors() {  # "stream sink": the trainer's stream's gaps, and the null sink's (PipeWire only)
   if [ "$server" = pulse ]; then
-    # (The trainer's own stream is "morz"; SDL's an "Audio Stream". A stream's start, the
-    # "end of underrun" logged, is none.)
-    echo "$(grep -a -c -E "Implicit underrun of '(morz|Audio Stream)'" "$log") 0"
+    # (The trainer's own stream is "morz"; SDL's an "Audio Stream"; a bare client's "bare". A
+    # stream's start, the "end of underrun" logged, is none.)
+    echo "$(grep -a -c -E "Implicit underrun of '(morz|Audio Stream|bare)'" "$log") 0"
     return
   fi
   # (PipeWire's own stream is the node "morz"; SDL's is an "Audio Stream".)
@@ -69,19 +79,26 @@ errors() {  # "stream sink": the trainer's stream's gaps, and the null sink's (P
 sleep 5
 read -r s0 r0 < <(errors)
 from=$(date +%s.%N)
-echo "speed $speed, $minutes min, load ${LOAD:-none} (load average $(cut -d' ' -f1 /proc/loadavg)): xruns at the start: stream $s0, sink $r0"
+echo "${CLIENT:-speed $speed}, $minutes min, load ${LOAD:-none} (load average $(cut -d' ' -f1 /proc/loadavg)): xruns at the start: stream $s0, sink $r0"
 sleep $(( minutes * 60 ))
 read -r s1 r1 < <(errors)
 to=$(date +%s.%N)
 kill "$watch_pid" 2>/dev/null || true
 wait "$watch_pid" 2>/dev/null || true
 watch_pid=
-tmux -L "$sock" capture-pane -p | grep -q "$speed" || echo "the trainer's screen no longer shows the speed" >&2
+if [ -n "$client_pid" ]; then
+  kill "$client_pid" 2>/dev/null || true
+  wait "$client_pid" 2>/dev/null || true
+  client_pid=
+  cat "$work/client.log"
+else
+  tmux -L "$sock" capture-pane -p | grep -q "$speed" || echo "the trainer's screen no longer shows the speed" >&2
+fi
 echo "after $minutes min (load average $(cut -d' ' -f1 /proc/loadavg)): stream $s1, sink $r1: $((s1 - s0)) gaps in the stream's sound, $((r1 - r0)) in the sink's"
 tail -1 "$work/stalls"
 [ "$server" = pulse ] || exit 0
 # Each of the trainer's gaps in the counted minutes, on our clock, and what came within 100 ms.
-grep -a -E "Implicit underrun of '(morz|Audio Stream|/dev/zero)'" "$log" | tr -d '(' |
+grep -a -E "Implicit underrun of '(morz|Audio Stream|bare|/dev/zero)'" "$log" | tr -d '(' |
   awk -F'|' -v shift="$mark" -v log_mark="$log_mark" 'BEGIN { shift -= log_mark } { split($2, w, "\047"); printf "%.6f %s\n", $1 + shift, (w[2] == "/dev/zero" ? "reference" : "gap") }' |
   cat - "$work/stalls" | sort -n |
   awk -v from="$from" -v to="$to" -f "$here/tools/gap_causes.awk"

@@ -1,21 +1,16 @@
 // The sound through PipeWire's own API: the stream's process callback renders each block on
 // PipeWire's real-time data thread, which the server wakes once a cycle. SDL's PipeWire driver
 // runs its callback on a thread of its own beside that one, a second wake-up a block.
-#include <pipewire/pipewire.h>
-#include <spa/param/audio/format-utils.h>
-
 #include <cstring>
 #include <string_view>
 
 #include "pc/audio/device_output.h"
+#include "pc/audio/pipewire_stream.h"
 
 namespace pc::audio {
 
 namespace {
 
-// The latency the stream asks of the graph: its quantum, one block.
-constexpr const char* kNodeLatency = "512/48000";
-static_assert(kDeviceBlockFrames == 512 && kSampleRate == 48000);
 // How long the start waits for the server to answer, and for a new stream to run.
 constexpr int kAnswerSeconds = 1;
 constexpr int kStartSeconds = 2;
@@ -117,24 +112,14 @@ private:
             return e;
         }();
         pw_thread_loop_lock(loop_);
-        pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback",
-                                                 PW_KEY_MEDIA_ROLE, "Game", PW_KEY_NODE_NAME, "morz",
-                                                 PW_KEY_NODE_LATENCY, kNodeLatency, PW_KEY_NODE_RATE, "1/48000",
-                                                 nullptr);
-        stream_ = pw_stream_new(core_, "morz", props);
+        stream_ = pw_stream_new(core_, "morz", pipewire_stream_properties("morz"));
         bool ok = stream_ != nullptr;
         if (ok) {
             state_ = PW_STREAM_STATE_CONNECTING;
             pw_stream_add_listener(stream_, &stream_hook_, &stream_events, this);
             uint8_t pod[1024];
             spa_pod_builder b = SPA_POD_BUILDER_INIT(pod, sizeof(pod));
-            spa_audio_info_raw info{};
-            info.format = SPA_AUDIO_FORMAT_F32;
-            info.rate = kSampleRate;
-            info.channels = kChannels;
-            info.position[0] = SPA_AUDIO_CHANNEL_FL;
-            info.position[1] = SPA_AUDIO_CHANNEL_FR;
-            const spa_pod* params[1] = {spa_format_audio_raw_build(&b, SPA_PARAM_EnumFormat, &info)};
+            const spa_pod* params[1] = {pipewire_stream_format(b)};
             auto flags = pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
                                          PW_STREAM_FLAG_RT_PROCESS);
             ok = pw_stream_connect(stream_, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) == 0;

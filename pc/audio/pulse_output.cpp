@@ -4,14 +4,13 @@
 // prebuffer: it starts at once and does not stop to fill again after an underrun. (SDL's
 // PulseAudio driver asks for one block in all, with a prebuffer: the server then wakes 1500
 // times a second.)
-#include <pulse/pulseaudio.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "pc/audio/device_output.h"
+#include "pc/audio/pulse_stream.h"
 
 namespace pc::audio {
 
@@ -20,7 +19,6 @@ namespace {
 // How long the start waits for the server to answer, and for a new stream to be ready.
 constexpr auto kAnswer = std::chrono::seconds(1);
 constexpr auto kStart = std::chrono::seconds(2);
-constexpr uint32_t kFrameBytes = sizeof(float) * kChannels;
 
 class PulseOutput : public DeviceOutput {
 public:
@@ -76,23 +74,15 @@ private:
 
     bool open_device(int& block) override {
         block = kDeviceBlockFrames;
-        pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(kSampleRate), uint8_t(kChannels)};
+        pa_sample_spec spec = pulse_stream_spec();
         pa_threaded_mainloop_lock(loop_);
         stream_ = pa_stream_new(context_, "morz", &spec, nullptr);
         bool ok = stream_ != nullptr;
         if (ok) {
             pa_stream_set_write_callback(stream_, &PulseOutput::on_write, this);
             pa_stream_set_underflow_callback(stream_, &PulseOutput::on_underflow, this);
-            pa_buffer_attr attr{};
-            attr.maxlength = uint32_t(-1);
-            // Measured on a null sink at 200 (server CPU, wake-ups a second; from a write to the
-            // speaker, median / max): 3 blocks in all, requests of half a block: 3.1 %, 375;
-            // 25 / 34 ms. 2 blocks, requests of a block: 11 %, 2350; 27 / 34 ms.
-            attr.tlength = 3 * kDeviceBlockFrames * kFrameBytes;
-            attr.prebuf = 0;  // plays at once, and on through an underrun
-            attr.minreq = kDeviceBlockFrames / 2 * kFrameBytes;
-            attr.fragsize = uint32_t(-1);
-            ok = pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) == 0;
+            pa_buffer_attr attr = pulse_stream_attributes();
+            ok = pa_stream_connect_playback(stream_, nullptr, &attr, kPulseStreamFlags, nullptr, nullptr) == 0;
         }
         pa_threaded_mainloop_unlock(loop_);
         // The machine is held until the stream is ready, as SDL's open holds it.
@@ -128,18 +118,17 @@ private:
     static void on_write(pa_stream* s, size_t bytes, void* self_ptr) {
         auto* self = static_cast<PulseOutput*>(self_ptr);
         self->raise_priority();
-        constexpr size_t kBlockBytes = kDeviceBlockFrames * kFrameBytes;
-        if (bytes >= kBlockBytes) {
-            size_t n = kBlockBytes;
+        if (bytes >= kPulseBlockBytes) {
+            size_t n = kPulseBlockBytes;
             void* data = nullptr;
             if (pa_stream_begin_write(s, &data, &n) < 0 || !data) return;
-            if (n < kBlockBytes) {
+            if (n < kPulseBlockBytes) {
                 pa_stream_cancel_write(s);
                 data = nullptr;  // the server's buffer block is smaller: a block of our own
             }
             float* out = data ? static_cast<float*>(data) : self->block_;
             self->render_block(out, kDeviceBlockFrames);
-            pa_stream_write(s, out, kBlockBytes, nullptr, 0, PA_SEEK_RELATIVE);
+            pa_stream_write(s, out, kPulseBlockBytes, nullptr, 0, PA_SEEK_RELATIVE);
         }
     }
 

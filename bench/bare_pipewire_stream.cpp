@@ -5,43 +5,23 @@
 // SIGINT). tools/sound_cost.sh measures it in the trainer's place:
 //   CLIENT=build/bare_pipewire_stream tools/sound_cost.sh pipewire 200 30 3
 #include <csignal>
-#include <cmath>
 #include <cstdio>
 
-#include "pc/audio/audio_format.h"
+#include "bench/bare_tone.h"
 #include "pc/audio/pipewire_stream.h"
 
 namespace {
 
-using pc::audio::kChannels;
-using pc::audio::kSampleRate;
-
 pw_main_loop* loop = nullptr;
 pw_stream* stream = nullptr;
-double phase = 0;
+BareTone tone;
 
 void end(int) {
     if (loop) pw_main_loop_quit(loop);
 }
 
 void process(void*) {
-    pw_buffer* b = pw_stream_dequeue_buffer(stream);
-    if (!b) return;
-    spa_data& d = b->buffer->datas[0];
-    constexpr uint32_t stride = sizeof(float) * kChannels;
-    auto* out = static_cast<float*>(d.data);
-    uint32_t frames = out ? d.maxsize / stride : 0;
-    if (b->requested != 0 && b->requested < frames) frames = uint32_t(b->requested);
-    const double step = 2 * M_PI * 700 / kSampleRate;
-    for (uint32_t i = 0; i < frames; ++i) {
-        float v = float(0.2 * std::sin(phase));
-        phase = std::fmod(phase + step, 2 * M_PI);
-        for (int c = 0; c < kChannels; ++c) out[i * kChannels + c] = v;
-    }
-    d.chunk->offset = 0;
-    d.chunk->stride = stride;
-    d.chunk->size = frames * stride;
-    pw_stream_queue_buffer(stream, b);
+    pc::audio::pipewire_fill_buffer(stream, [](float* stereo, int frames) { tone.fill(stereo, frames); });
 }
 
 }  // namespace

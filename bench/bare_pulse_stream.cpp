@@ -5,15 +5,15 @@
 // are the least any client with that stream has on this host. Until ended (SIGTERM, SIGINT);
 // then prints "N gaps reported by the sound server in S s". In the trainer's place:
 //   CLIENT=build/bare_pulse_stream tools/sound_cost.sh pulse 200 30 3
-//   CLIENT=build/bare_pulse_stream SERVER=pulse tools/glitch_count.sh 2000 10
+//   CLIENT=build/bare_pulse_stream SERVER=pulse tools/glitch_count.sh 0 10
 #include <pthread.h>
 #include <sched.h>
 
 #include <chrono>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 
+#include "bench/bare_tone.h"
 #include "pc/audio/pulse_stream.h"
 
 namespace {
@@ -21,12 +21,11 @@ namespace {
 using pc::audio::kChannels;
 using pc::audio::kDeviceBlockFrames;
 using pc::audio::kPulseBlockBytes;
-using pc::audio::kSampleRate;
 
 volatile sig_atomic_t ending = 0;
 void end(int) { ending = 1; }
 
-double phase = 0;
+BareTone tone;
 long gaps = 0;
 bool priority_set = false;
 float block[kDeviceBlockFrames * kChannels];
@@ -35,16 +34,11 @@ void on_write(pa_stream* s, size_t bytes, void*) {
     if (!priority_set) {
         priority_set = true;
         sched_param p{};
-        p.sched_priority = 10;
+        p.sched_priority = pc::audio::kAudioThreadPriority;
         pthread_setschedparam(pthread_self(), SCHED_RR, &p);
     }
     if (bytes < kPulseBlockBytes) return;
-    const double step = 2 * M_PI * 700 / kSampleRate;
-    for (int i = 0; i < kDeviceBlockFrames; ++i) {
-        float v = float(0.2 * std::sin(phase));
-        phase = std::fmod(phase + step, 2 * M_PI);
-        for (int c = 0; c < kChannels; ++c) block[i * kChannels + c] = v;
-    }
+    tone.fill(block, kDeviceBlockFrames);
     pa_stream_write(s, block, kPulseBlockBytes, nullptr, 0, PA_SEEK_RELATIVE);
 }
 

@@ -56,7 +56,7 @@ void DeviceOutput::raise_priority() {
     if (priority_set_) return;
     priority_set_ = true;
     sched_param p{};
-    p.sched_priority = 10;
+    p.sched_priority = kAudioThreadPriority;
     pthread_setschedparam(pthread_self(), SCHED_RR, &p);
 }
 

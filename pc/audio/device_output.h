@@ -19,6 +19,8 @@ namespace pc::audio {
 // blocks cost less, but a block is heard about one block after its render, and a write made
 // while one block renders lands in the next: with 512 frames a write is heard within 40 ms of it.
 constexpr int kDeviceBlockFrames = 512;
+// The real-time priority (round robin) a device thread that does not set its own takes.
+constexpr int kAudioThreadPriority = 10;
 
 class DeviceOutput : public AudioOutput {
 public:

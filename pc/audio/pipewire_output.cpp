@@ -147,18 +147,7 @@ private:
 
     // Data thread: fills the buffer the graph asks for this cycle.
     void process() {
-        pw_buffer* b = pw_stream_dequeue_buffer(stream_);
-        if (!b) return;
-        spa_data& d = b->buffer->datas[0];
-        constexpr uint32_t stride = sizeof(float) * kChannels;
-        uint32_t frames = d.data ? d.maxsize / stride : 0;
-        if (b->requested != 0 && b->requested < frames) frames = uint32_t(b->requested);
-        if (frames > 0) render_block(static_cast<float*>(d.data), int(frames));
-        d.chunk->flags = 0;
-        d.chunk->offset = 0;
-        d.chunk->stride = stride;
-        d.chunk->size = frames * stride;
-        pw_stream_queue_buffer(stream_, b);
+        pipewire_fill_buffer(stream_, [this](float* stereo, int frames) { render_block(stereo, frames); });
     }
 
     bool initialised_ = false;

@@ -1,5 +1,6 @@
-// The trainer's PipeWire stream as the graph sees it: its properties (a quantum of one block) and
-// its format (48 kHz stereo float). Shared by the output and by the bench of a bare stream.
+// The trainer's PipeWire stream as the graph sees it: its properties (a quantum of one block), its
+// format (48 kHz stereo float), and how a cycle's buffer is filled. Shared by the output and by
+// the bench of a bare stream.
 #pragma once
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
@@ -28,6 +29,24 @@ inline const spa_pod* pipewire_stream_format(spa_pod_builder& b) {
     info.position[0] = SPA_AUDIO_CHANNEL_FL;
     info.position[1] = SPA_AUDIO_CHANNEL_FR;
     return spa_format_audio_raw_build(&b, SPA_PARAM_EnumFormat, &info);
+}
+
+// Process callback: fills the buffer the graph asks for this cycle, render(float* stereo, int
+// frames) writing its frames, and hands it back.
+template <class Render>
+void pipewire_fill_buffer(pw_stream* stream, Render&& render) {
+    pw_buffer* b = pw_stream_dequeue_buffer(stream);
+    if (!b) return;
+    spa_data& d = b->buffer->datas[0];
+    constexpr uint32_t stride = sizeof(float) * kChannels;
+    uint32_t frames = d.data ? d.maxsize / stride : 0;
+    if (b->requested != 0 && b->requested < frames) frames = uint32_t(b->requested);
+    if (frames > 0) render(static_cast<float*>(d.data), int(frames));
+    d.chunk->flags = 0;
+    d.chunk->offset = 0;
+    d.chunk->stride = stride;
+    d.chunk->size = frames * stride;
+    pw_stream_queue_buffer(stream, b);
 }
 
 }  // namespace pc::audio

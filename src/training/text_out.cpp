@@ -173,8 +173,13 @@ void fill(bool scrambled) {
     bounds.active = true;
     int64_t length = scrambled ? file_length() : 0;
     int32_t fruitless = 0;
-    if (text_out.at_end || length == -1 || (scrambled && !jump_to_a_word(length, fruitless))) {
+    if (text_out.at_end || length == -1) {
         a = 1;  // the text will be empty
+    } else if (scrambled && !jump_to_a_word(length, fruitless)) {
+        // No jump found a word: the file is used up, as when the jumps give up later.
+        bounds.exhausted = true;
+        text_out.at_end = -1;
+        a = 1;
     } else {
         while (total < text_out.text_budget) {
             if (text_out.at_end) {

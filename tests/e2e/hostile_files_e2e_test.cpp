@@ -192,7 +192,8 @@ const Case CASES[] = {
          for (int i = 0; i < 100; ++i) s += "       AB ";
          write(d + "/AB.TXT", s + " ");
          return std::string();
-     }, "", {}, "F1 Up Right Right Enter Enter", {"S200"}, [](const std::string& d) {
+         // E0/0, the empty test's check, shows the run is over: S200 shows before it as well.
+     }, "", {}, "F1 Up Right Right Enter Enter", {"S200", "E0/0"}, [](const std::string& d) {
          EXPECT_EQ(names_in(d), "AB.TXT ");
      }},
 };

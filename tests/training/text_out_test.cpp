@@ -412,16 +412,20 @@ TEST_F(TextOutRun, FilesGivingNoMoreTextEndTheFill) {
         std::string file;
         int16_t order;
         bool some_text;
+        uint32_t state = 4242;  // of the random generator
     };
     const Case cases[] = {
         {"jumps land on blanks", blanks_and_words(), 2, false},
+        // The one place that leads on (the last blank, before the end) is not drawn in the
+        // first jump's 65536 tries.
+        {"jumps land on blanks, the first giving up", blanks_and_words(), 2, false, 3039},
         {"one letter in blanks", "E" + std::string(2'000'000, ' '), 0, true},
         {"one letter in blanks, at random", std::string(2'000'000, '\n') + "E", 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open(c.file);
-        random_generator.state = 4242;
+        random_generator.state = c.state;
         settings.text_out_order = c.order;
         settings.text_out_duration = 3;
         settings.speed = 1000;

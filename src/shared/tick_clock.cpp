@@ -5,11 +5,11 @@
 TickClock tick_clock;
 
 namespace {
-// The wait idles in one go to a little short of the tick's last counter step and polls only
-// that: the machine counts a late wake-up as on time, so no sleep needs to stop early. It never
-// idles past the step, or the next tick's start reading would come that much after it and the
-// tick, which carries nothing over, would lose a clock. 2 us covers the up to one clock by which
-// the reading trails the counter and the reading's own bus cycles.
+// A wait idles in one go to a little short of its last counter step and polls only that: the
+// machine counts a late wake-up as on time, so no sleep needs to stop early. It never idles past
+// the step, or the next tick's start reading would come that much after it and the tick, which
+// carries nothing over, would lose a clock. 2 us covers the up to one clock by which the reading
+// trails the counter and the reading's own bus cycles.
 constexpr int64_t kShortOfStepNs = 2000;
 // Never idle so long that the 16-bit reading could wrap between two readings (27.5 ms in mode 3).
 constexpr int64_t kMaxIdleNs = 10000000;
@@ -39,14 +39,17 @@ void tick_start() {
     tick_clock.last_count = read_timer_count();
 }
 
+void idle_short_of_steps(int64_t steps) {
+    // A step lasts timer_mode_factor / PIT_STEP_RATE seconds.
+    int64_t ns = steps * tick_clock.timer_mode_factor * 1000000000 / PIT_STEP_RATE - kShortOfStepNs;
+    if (ns > 0) pc::idle(uint32_t(ns < kMaxIdleNs ? ns : kMaxIdleNs));
+}
+
 void tick_wait() {
     for (;;) {
         tick_accumulate();
         if (tick_clock.tick_elapsed >= tick_clock.tick_length) return;
-        // A step lasts timer_mode_factor / PIT_STEP_RATE seconds.
-        int64_t remaining = int64_t(tick_clock.tick_length - tick_clock.tick_elapsed);
-        int64_t ns = remaining * tick_clock.timer_mode_factor * 1000000000 / PIT_STEP_RATE - kShortOfStepNs;
-        if (ns > 0) pc::idle(uint32_t(ns < kMaxIdleNs ? ns : kMaxIdleNs));
+        idle_short_of_steps(int64_t(tick_clock.tick_length - tick_clock.tick_elapsed));
     }
 }
 

@@ -19,6 +19,9 @@ void tick_accumulate();
 void tick_set_speed(int16_t cpm);
 void tick_start();
 void tick_wait();
+// Lets the processor idle until a little short of steps counter steps from now (at most 10 ms,
+// less than the counter takes to wrap): a poll loop then reads the counter only for the rest.
+void idle_short_of_steps(int64_t steps);
 uint32_t bios_tick_count();
 void calibrate_timer_mode();
 // The factor a calibration count selects: 2 (mode 2) up to MODE2_LIMIT, else 1.

@@ -43,11 +43,14 @@ int16_t report() {
 }
 }  // namespace
 
+// The processor rests through most of the wait, as through a tick's: the counter is read only
+// for its last steps.
 void pit_delay(uint32_t units) {
     units /= uint32_t(tick_clock.timer_mode_factor);
     uint16_t prev = read_timer_count();
     uint32_t elapsed = 0;
     do {
+        idle_short_of_steps(int64_t(units - elapsed));
         uint16_t cur = read_timer_count();
         elapsed += uint16_t(cur - prev);
         prev = cur;

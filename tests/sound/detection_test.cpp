@@ -148,4 +148,28 @@ TEST(DetectionProbe, ResetWaitsFiftyMillisecondsInEitherTimerMode) {
     }
 }
 
+// The board's waits last at least their count and hardly longer, in either timer mode, and
+// the processor rests through them: the counter is read only for their last steps (a busy
+// poll would read it once a reading's three bus cycles, thousands of times in 50 ms).
+TEST(DetectionProbe, WaitsRestTheProcessorAndLastTheirCount) {
+    for (int mode : {3, 2}) {
+        for (uint32_t units : {8u, 55u, 119318u}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", " << units << " units");
+            pc::MachineConfig config = with_board(SoundCardKind::none);
+            config.pit_mode = mode;
+            pc::TestMachine m(config);
+            fresh_program(m);
+            tick_clock.timer_mode_factor = mode == 2 ? 2 : 1;
+            uint64_t latches = m.counter0_latches;
+            uint64_t t0 = m.now_ns();
+            pit_delay(units);
+            uint64_t took = m.now_ns() - t0;
+            uint64_t want = uint64_t(units) * 1000000000u / PIT_STEP_RATE;
+            EXPECT_GE(took + 3 * m.bus_cycle_ns, want);  // from the first reading's latch
+            EXPECT_LE(took, want + 8 * m.bus_cycle_ns);
+            EXPECT_LE(m.counter0_latches - latches, 4 + want / 10000000);
+        }
+    }
+}
+
 }  // namespace

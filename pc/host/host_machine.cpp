@@ -131,8 +131,7 @@ void HostMachine::idle(uint32_t ns) {
             now = reference_ns(host);
             // A render found the machine behind: the host is loaded, and the machine must get a
             // processor as soon as a render wakes it. It takes real-time priority where the system
-            // allows it, below the audio thread's (not from the start: the start-up lines'
-            // calibration polls the timer for a second without idling).
+            // allows it, below the audio thread's (only then: a machine that keeps up needs none).
             if (!priority_raised_ && pacer_->late_renders() > 0) {
                 priority_raised_ = true;
                 sched_param p{};

@@ -43,14 +43,18 @@ int16_t report() {
 }
 }  // namespace
 
-// The processor rests through most of the wait, as through a tick's: the counter is read only
-// for its last steps.
+// Through a wait of a millisecond or more (the DSP reset's) the processor rests, as through a
+// tick's, and the counter is read only for its last steps. The pauses between register writes
+// stay polled: an idle there would let the machine, while the sound device rests, sleep on to its
+// next wake-up before the write that sounds the tone.
 void pit_delay(uint32_t units) {
+    constexpr int64_t kRestingWaitNs = 1000000;
     units /= uint32_t(tick_clock.timer_mode_factor);
+    bool rests = int64_t(units) * tick_clock.timer_mode_factor * 1000000000 / PIT_STEP_RATE >= kRestingWaitNs;
     uint16_t prev = read_timer_count();
     uint32_t elapsed = 0;
     do {
-        idle_short_of_steps(int64_t(units - elapsed));
+        if (rests) idle_short_of_steps(int64_t(units - elapsed));
         uint16_t cur = read_timer_count();
         elapsed += uint16_t(cur - prev);
         prev = cur;

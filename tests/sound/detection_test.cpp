@@ -148,9 +148,10 @@ TEST(DetectionProbe, ResetWaitsFiftyMillisecondsInEitherTimerMode) {
     }
 }
 
-// The board's waits last at least their count and hardly longer, in either timer mode, and
-// the processor rests through them: the counter is read only for their last steps (a busy
-// poll would read it once a reading's three bus cycles, thousands of times in 50 ms).
+// The board's waits last at least their count and hardly longer, in either timer mode; the
+// processor rests through the DSP reset's 50 ms, the counter read only for its last steps (a
+// busy poll would read it once a reading's three bus cycles, thousands of times), and the
+// pauses between register writes are polled.
 TEST(DetectionProbe, WaitsRestTheProcessorAndLastTheirCount) {
     for (int mode : {3, 2}) {
         for (uint32_t units : {8u, 55u, 119318u}) {
@@ -167,7 +168,9 @@ TEST(DetectionProbe, WaitsRestTheProcessorAndLastTheirCount) {
             uint64_t want = uint64_t(units) * 1000000000u / PIT_STEP_RATE;
             EXPECT_GE(took + 3 * m.bus_cycle_ns, want);  // from the first reading's latch
             EXPECT_LE(took, want + 8 * m.bus_cycle_ns);
-            EXPECT_LE(m.counter0_latches - latches, 4 + want / 10000000);
+            uint64_t polled = want / (3 * m.bus_cycle_ns);
+            if (units > 100) EXPECT_LE(m.counter0_latches - latches, 4 + want / 10000000);
+            else EXPECT_GE(m.counter0_latches - latches, polled);
         }
     }
 }

@@ -60,7 +60,7 @@ FrameMap RenderPacer::render_due(uint64_t host_ns, int64_t first_frame, int fram
     } else if (!parked_.load(std::memory_order_relaxed) && host_ns - slept_host_.load(std::memory_order_relaxed) < kStaleNs &&
                caught_.load(std::memory_order_relaxed) < map_.time_at(horizon)) {
         // (A machine that has not slept for long is busy with something that does not idle, as
-        // the start-up's calibration is, and writes no sound meanwhile.)
+        // a long load or save of a document can be, and writes no sound meanwhile.)
         late_.fetch_add(1, std::memory_order_relaxed);
     }
     // The machine may now run up to what the next render takes.

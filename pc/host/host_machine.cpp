@@ -1,5 +1,6 @@
 #include "pc/host/host_machine.h"
 
+#include "pc/audio/device_output.h"
 #include "pc/audio/fm_source.h"
 #include "pc/audio/render_pacer.h"
 #include "pc/audio/renderer.h"
@@ -27,6 +28,9 @@ constexpr uint64_t kScreenLookNs = 2000000;  // the screen compared at most this
 constexpr uint64_t kKeyRestNs = 1000000000;
 // While the device rests, the machine wakes at most this often (a key wakes it at once).
 constexpr uint64_t kRestingWakeNs = 100000000;
+// The real-time priority the machine takes on a loaded host: below the audio thread's, so that a
+// render is never held up by the machine it wakes.
+constexpr int kLoadedPriority = audio::kAudioThreadPriority / 2;
 
 uint64_t monotonic_ns() {
     timespec ts{};
@@ -127,12 +131,11 @@ void HostMachine::idle(uint32_t ns) {
             now = reference_ns(host);
             // A render found the machine behind: the host is loaded, and the machine must get a
             // processor as soon as a render wakes it. It takes real-time priority where the system
-            // allows it, below the audio thread's (not from the start: the start-up lines'
-            // calibration polls the timer for a second without idling).
+            // allows it, below the audio thread's (only then: a machine that keeps up needs none).
             if (!priority_raised_ && pacer_->late_renders() > 0) {
                 priority_raised_ = true;
                 sched_param p{};
-                p.sched_priority = 5;
+                p.sched_priority = kLoadedPriority;
                 pthread_setschedparam(pthread_self(), SCHED_RR, &p);
             }
         }

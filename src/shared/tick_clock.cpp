@@ -68,6 +68,10 @@ void calibrate_timer_mode() {
         tick_accumulate();
         uint32_t now = bios_tick_count();
         if (now - start >= uint32_t(CALIBRATION_TICKS)) break;
+        // The BIOS counts a tick only as counter 0 passes through 0: the processor rests until
+        // just short of the reading's next wrap. The steps are taken as mode 3's, the shorter,
+        // so that in mode 2 the rest ends halfway and the next one takes half of what is left.
+        idle_short_of_steps(65536 - int64_t(tick_clock.last_count));
     }
     pc::con_printf("Timer Count=%ld\n", long(tick_clock.tick_elapsed));
     tick_clock.timer_mode_factor = timer_mode_for_count(tick_clock.tick_elapsed);

@@ -90,8 +90,12 @@ TEST(TickClock, WaitIdlesToJustShortOfTheEndAndPollsOnlyThat) {
 TEST(Calibration, FindsTheModeOfCounterZero) {
     for (int mode : {3, 2}) {
         ClockFixture f(mode);
+        uint64_t latches = f.m.counter0_latches;
         calibrate_timer_mode();
         EXPECT_EQ(tick_clock.timer_mode_factor, mode == 3 ? 1 : 2);
+        // It rests between the counter's wraps (36 or 18 a second) and polls only across them,
+        // where a busy poll would read the counter hundreds of thousands of times here.
+        EXPECT_LT(f.m.counter0_latches - latches, 1000u) << mode;
         int32_t per_bios_tick = mode == 3 ? 131072 : 65536;
         EXPECT_GE(tick_clock.tick_elapsed, 17 * per_bios_tick);
         EXPECT_LE(tick_clock.tick_elapsed, 18 * per_bios_tick);

@@ -19,12 +19,26 @@ std::string shown_result(const std::string& screen) {
     return std::regex_search(top, m, std::regex("E[0-9]+/[0-9]+")) ? m.str() : "";
 }
 
+// The groups are being sent: a row of them right of the bar shows a sent letter among the
+// masks. Until then (the preamble, about six seconds at 200, longer on a loaded machine) the
+// copy typed is thrown away when the groups begin; "Esc: Abort Trainer" shows from the start.
+bool groups_being_sent(const std::string& screen) {
+    const std::string bar = "\xe2\x94\x82";
+    for (const std::string& line : text_lines(screen)) {
+        size_t at = line.find(bar);
+        if (at == std::string::npos) continue;
+        std::string sent = line.substr(at + bar.size());
+        if (sent.find('*') != std::string::npos && sent.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 // One test of the series: a few groups copied once they are sent, Esc ends the sending (again
-// until it does: during the preamble, which a loaded machine may stretch, Esc does nothing), Esc
-// shows the result; returns it.
+// until it does), Esc shows the result; returns it.
 std::string copy_a_test(TmuxSession& t) {
     EXPECT_TRUE(t.wait_shows("Esc: Abort Trainer", 20)) << t.capture();
-    sleep(8);  // the preamble (about six seconds at 200) and the first groups
+    EXPECT_TRUE(t.wait_for(groups_being_sent, 60)) << t.capture();
     t.keys_one_by_one("A B C D E F G H I J K L M N O P Q", 40);
     for (int i = 0; i < 20 && t.capture().find("Tab:Cont") == std::string::npos; ++i) {
         t.keys("Escape");

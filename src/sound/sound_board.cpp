@@ -48,9 +48,8 @@ int16_t report() {
 // stay polled: an idle there would let the machine, while the sound device rests, sleep on to its
 // next wake-up before the write that sounds the tone.
 void pit_delay(uint32_t units) {
-    constexpr int64_t kRestingWaitNs = 1000000;
+    bool rests = units >= uint32_t(PIT_STEP_RATE / 1000);  // units count mode 3's steps
     units /= uint32_t(tick_clock.timer_mode_factor);
-    bool rests = int64_t(units) * tick_clock.timer_mode_factor * 1000000000 / PIT_STEP_RATE >= kRestingWaitNs;
     uint16_t prev = read_timer_count();
     uint32_t elapsed = 0;
     do {

@@ -42,8 +42,7 @@ namespace {
 
 constexpr int kMinRows = 25;
 constexpr int kMaxRows = 128;
-constexpr auto kPresentEvery = std::chrono::milliseconds(10);  // before full screen
-constexpr auto kLookEvery = std::chrono::milliseconds(100);    // full screen, unless woken
+constexpr auto kPresentEvery = std::chrono::milliseconds(10);  // before full screen; then only when woken
 constexpr int kLoneEscMs = 25;
 constexpr auto kSizeWait = std::chrono::milliseconds(500);  // for the terminal to take the size asked
 
@@ -58,6 +57,24 @@ std::atomic<bool> g_restored{true};
 char g_resume_seq[256];
 std::atomic<size_t> g_resume_len{0};
 std::atomic<bool> g_redraw{false};
+// Where a signal asks the terminal to look again (a resize, the end of a job stop): the write end
+// of a pipe the key reader watches; -1 before the terminal is set up and after its end.
+std::atomic<int> g_look_fd{-1};
+
+void ask_for_look_from_signal() {
+    int fd = g_look_fd.load();
+    if (fd >= 0) {
+        char byte = 'x';
+        ssize_t ignored = write(fd, &byte, 1);  // a full pipe has a look waiting already
+        (void)ignored;
+    }
+}
+
+void on_resize(int) {
+    int saved_errno = errno;
+    ask_for_look_from_signal();
+    errno = saved_errno;
+}
 
 constexpr const char kModifyOtherKeysOn[] = "\033[>4;2m";
 constexpr const char kModifyOtherKeysOff[] = "\033[>4m";
@@ -149,6 +166,7 @@ void on_stop(int) {
         if (have_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &program_modes);
         write_all(STDOUT_FILENO, g_resume_seq, g_resume_len.load());
         g_redraw.store(true);
+        ask_for_look_from_signal();
     }
     errno = saved_errno;
 }
@@ -162,7 +180,12 @@ void install_signal_handlers() {
         sigaction(sig, &sa, nullptr);
     }
     install_stop_handler();
-    std::signal(SIGWINCH, SIG_IGN);  // the presenter asks for the size itself
+    // A resize wakes the presenter, which then asks for the size itself.
+    struct sigaction winch {};
+    winch.sa_handler = on_resize;
+    sigemptyset(&winch.sa_mask);
+    winch.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &winch, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 }
 
@@ -276,6 +299,8 @@ Terminal::Terminal(HostMachine& machine) : machine_(machine) {
     terminal_size(term_width_, term_height_);
     take_snapshot();
     if (pipe2(wake_pipe_, O_CLOEXEC) != 0) wake_pipe_[0] = wake_pipe_[1] = -1;
+    if (pipe2(look_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) look_pipe_[0] = look_pipe_[1] = -1;
+    g_look_fd.store(look_pipe_[1]);
     // Named so that a look at the process's threads tells them apart.
     reader_ = std::thread([this] {
         pthread_setname_np(pthread_self(), "morz-keys");
@@ -350,6 +375,7 @@ void Terminal::shutdown() {
     if (wake_pipe_[1] >= 0) write_all(wake_pipe_[1], "x", 1);
     if (reader_.joinable()) reader_.join();
     if (presenter_.joinable()) presenter_.join();  // it ends the full-screen display
+    g_look_fd.store(-1);
     if (g_restored.exchange(true)) return;
     std::fflush(stdout);
     write_all(STDOUT_FILENO, kModifyOtherKeysOff, sizeof kModifyOtherKeysOff - 1);
@@ -358,6 +384,7 @@ void Terminal::shutdown() {
     guardian_set_pending(false);
     for (int fd : wake_pipe_)
         if (fd >= 0) close(fd);
+    // The look pipe stays open: a signal handler that read its number just before may still write.
 }
 
 std::string Terminal::size_problem(int width, int height) const {
@@ -482,14 +509,22 @@ void Terminal::reader_loop() {
     std::vector<uint8_t> pending;
     uint8_t buf[256];
     for (;;) {
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
+        // The look pipe is watched only with the wake pipe: both come from the same set-up.
+        pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}, {look_pipe_[0], POLLIN, 0}};
         int timeout = pending.empty() ? -1 : kLoneEscMs;
-        int r = poll(fds, wake_pipe_[0] >= 0 ? 2 : 1, timeout);
+        int watched = wake_pipe_[0] < 0 ? 1 : look_pipe_[0] < 0 ? 2 : 3;
+        int r = poll(fds, watched, timeout);
         if (r < 0) {
             if (errno == EINTR) continue;
             return;
         }
         if (fds[1].revents != 0) return;
+        if (r > 0 && fds[2].revents != 0) {
+            char drain[64];
+            while (read(look_pipe_[0], drain, sizeof drain) > 0) {
+            }
+            screen_changed();
+        }
         bool final = r == 0;
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
@@ -583,8 +618,13 @@ void Terminal::present(bool force) {
 void Terminal::presenter_loop() {
     std::unique_lock<std::mutex> lock(mu_);
     for (;;) {
-        auto every = mode_.load() == Mode::full ? kLookEvery : kPresentEvery;
-        cv_.wait_for(lock, every, [this] { return stop_ || changed_ || mode_.load() == Mode::starting; });
+        // Full screen, the presenter looks when woken: by the machine when the program drew, by a
+        // resize or the end of a job stop, and at the end.
+        auto woken = [this] { return stop_ || changed_ || mode_.load() == Mode::starting; };
+        if (mode_.load() == Mode::full)
+            cv_.wait(lock, woken);
+        else
+            cv_.wait_for(lock, kPresentEvery, woken);
         changed_ = false;
         if (stop_) break;
         Mode mode = mode_.load();

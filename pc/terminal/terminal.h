@@ -111,6 +111,7 @@ private:
     int shown_cursor_ = -1;           // row * 256 + col, or -1 when hidden
     bool shown_cursor_valid_ = false;
     int wake_pipe_[2] = {-1, -1};
+    int look_pipe_[2] = {-1, -1};     // signals ask the presenter to look (resize, job stop's end)
     std::thread reader_;
     std::thread presenter_;
     bool shut_ = false;

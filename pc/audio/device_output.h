@@ -2,7 +2,8 @@
 // frames mapped to the emulated clock by the RenderPacer, which the renders pace. After two seconds
 // with nothing to sound the device is closed (a paused device goes on streaming silence, at the
 // same cost to the sound server), and the next write opens it again. What opens and closes the
-// device is the back end's (SDL, PipeWire, PulseAudio); the rest is here, once.
+// device is the back end's (SDL, PipeWire, PulseAudio; PipeWire's stream is only made inactive,
+// and runs again sooner than a new one); the rest is here, once.
 #pragma once
 #include <cstdint>
 #include <memory>

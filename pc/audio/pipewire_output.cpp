@@ -1,6 +1,8 @@
 // The sound through PipeWire's own API: the stream's process callback renders each block on
 // PipeWire's real-time data thread, which the server wakes once a cycle. SDL's PipeWire driver
 // runs its callback on a thread of its own beside that one, a second wake-up a block.
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string_view>
 
@@ -22,6 +24,7 @@ public:
         if (loop_) {
             pw_thread_loop_lock(loop_);
             if (stream_) pw_stream_destroy(stream_);
+            stream_ = nullptr;
             if (core_) pw_core_disconnect(core_);
             pw_thread_loop_unlock(loop_);
             pw_thread_loop_stop(loop_);
@@ -112,6 +115,20 @@ private:
             return e;
         }();
         pw_thread_loop_lock(loop_);
+        block = kDeviceBlockFrames;
+        if (stream_) {
+            // Resting, the stream stays linked but inactive: it runs again sooner than a new one
+            // starts, so the first write after a rest is heard sooner.
+            resting_.store(false);
+            pw_stream_set_active(stream_, true);
+            if (wait_streaming()) {
+                pw_thread_loop_unlock(loop_);
+                return true;
+            }
+            pw_stream_destroy(stream_);  // (the server went away, or dropped it)
+            stream_ = nullptr;
+        }
+        resting_.store(false);
         stream_ = pw_stream_new(core_, "morz", pipewire_stream_properties("morz"));
         bool ok = stream_ != nullptr;
         if (ok) {
@@ -126,28 +143,41 @@ private:
             // Waits until the stream is linked and runs, as SDL's open does: the machine is held
             // meanwhile, so that a write that opened the device is still waiting, near the
             // machine's present, when the renders begin, and plays whole on its frame.
-            while (ok && state_ != PW_STREAM_STATE_STREAMING && state_ != PW_STREAM_STATE_ERROR)
-                if (pw_thread_loop_timed_wait(loop_, kStartSeconds) != 0) break;
-            ok = ok && state_ == PW_STREAM_STATE_STREAMING;
+            ok = ok && wait_streaming();
             if (!ok) {
                 pw_stream_destroy(stream_);
                 stream_ = nullptr;
             }
         }
         pw_thread_loop_unlock(loop_);
-        block = kDeviceBlockFrames;
         return ok;
     }
+    // The stream stays, inactive: the graph no longer runs it. A cycle already under way renders
+    // nothing more, and is over when this returns.
     void close_device() override {
+        resting_.store(true);
         pw_thread_loop_lock(loop_);
-        pw_stream_destroy(stream_);
-        stream_ = nullptr;
+        pw_stream_set_active(stream_, false);
         pw_thread_loop_unlock(loop_);
+        pw_loop_invoke(pw_data_loop_get_loop(pw_context_get_data_loop(context_)),
+                       [](spa_loop*, bool, uint32_t, const void*, size_t, void*) { return 0; }, 0, nullptr, 0,
+                       true, nullptr);
+    }
+    // Loop locked: waits until the stream runs, or fails.
+    bool wait_streaming() {
+        while (state_ != PW_STREAM_STATE_STREAMING && state_ != PW_STREAM_STATE_ERROR)
+            if (pw_thread_loop_timed_wait(loop_, kStartSeconds) != 0) break;
+        return state_ == PW_STREAM_STATE_STREAMING;
     }
 
     // Data thread: fills the buffer the graph asks for this cycle.
     void process() {
-        pipewire_fill_buffer(stream_, [this](float* stereo, int frames) { render_block(stereo, frames); });
+        pipewire_fill_buffer(stream_, [this](float* stereo, int frames) {
+            if (resting_.load())
+                std::fill(stereo, stereo + frames * kChannels, 0.0f);
+            else
+                render_block(stereo, frames);
+        });
     }
 
     bool initialised_ = false;
@@ -157,6 +187,7 @@ private:
     pw_stream* stream_ = nullptr;
     spa_hook stream_hook_{};
     pw_stream_state state_ = PW_STREAM_STATE_UNCONNECTED;
+    std::atomic<bool> resting_{false};  // the stream is inactive: no render
 };
 
 }  // namespace

@@ -116,10 +116,10 @@ private:
         }();
         pw_thread_loop_lock(loop_);
         block = kDeviceBlockFrames;
+        resting_.store(false);
         if (stream_) {
             // Resting, the stream stays linked but inactive: it runs again sooner than a new one
             // starts, so the first write after a rest is heard sooner.
-            resting_.store(false);
             pw_stream_set_active(stream_, true);
             if (wait_streaming()) {
                 pw_thread_loop_unlock(loop_);
@@ -128,7 +128,6 @@ private:
             pw_stream_destroy(stream_);  // (the server went away, or dropped it)
             stream_ = nullptr;
         }
-        resting_.store(false);
         stream_ = pw_stream_new(core_, "morz", pipewire_stream_properties("morz"));
         bool ok = stream_ != nullptr;
         if (ok) {

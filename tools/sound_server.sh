@@ -67,7 +67,13 @@ CONF
   local _
   for _ in $(seq 50); do pactl list short sinks 2>/dev/null | grep -q '^[0-9]*\s*rec\s' && break; sleep 0.1; done
   pactl list short sinks 2>/dev/null | grep -q 'rec' || { echo "the $kind server did not start (logs in $dir)" >&2; return 1; }
-  pactl set-default-sink rec
+  # Under PipeWire the default sink is kept in the session manager's metadata: until wireplumber
+  # has made it, pipewire-pulse answers "Not supported". A slow machine may take seconds.
+  for _ in $(seq 100); do pactl set-default-sink rec 2>/dev/null && return 0; sleep 0.1; done
+  pactl set-default-sink rec && return 0
+  echo "the $kind server did not take rec as its default sink (logs in $dir)" >&2
+  [ -f "$dir/wireplumber.log" ] && tail -20 "$dir/wireplumber.log" >&2
+  return 1
 }
 
 # With no stream PulseAudio's null sink renders ahead in blocks of 2 s, and it does not rewind

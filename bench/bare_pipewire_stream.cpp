@@ -8,8 +8,11 @@
 // is, and doing next to nothing: signal, by the callback through a condition variable, as the
 // trainer's renders wake it; timer, by a timer of its own set a millisecond after the cycle's
 // callback is due, so that the callback wakes nobody. What a second wake-up a cycle costs.
+// MORZ_BARE_PIN=1 keeps both threads on the processor the data thread first ran on; =server keeps
+// the data thread on the processor of the server's audio thread, as the trainer's renders do.
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -17,10 +20,13 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <sched.h>
 #include <time.h>
 
 #include "bench/bare_tone.h"
 #include "pc/audio/pipewire_stream.h"
+#include "pc/audio/server_thread.h"
+#include "pc/audio/thread_cpu.h"
 
 namespace {
 
@@ -36,6 +42,9 @@ std::condition_variable cv;
 uint64_t cycles = 0;                   // under mu
 std::atomic<uint64_t> last_cycle_ns{0};  // the latest callback, on the monotonic clock
 volatile uint64_t work = 0;
+bool pin = false;                      // MORZ_BARE_PIN=1: both threads on the data thread's CPU
+bool pin_server = false;               // MORZ_BARE_PIN=server: the data thread on the server's
+std::atomic<int> data_cpu{-1};
 
 constexpr uint64_t kCycleNs = uint64_t(pc::audio::kDeviceBlockFrames) * 1000000000u / pc::audio::kSampleRate;
 constexpr uint64_t kAfterCycleNs = 1000000;
@@ -52,6 +61,17 @@ void end(int) {
 }
 
 void process(void*) {
+    if (pin_server && data_cpu.load(std::memory_order_relaxed) < 0) {
+        // Looked up once, at the first cycle: the core is connected by then.
+        int cpu = pc::audio::realtime_thread_cpu(pc::audio::socket_peer_pid(pc::audio::pipewire_socket_path()));
+        if (cpu >= 0) pc::audio::keep_thread_to_cpu(cpu);
+        data_cpu.store(cpu >= 0 ? cpu : INT_MAX, std::memory_order_release);
+    }
+    if (pin && data_cpu.load(std::memory_order_relaxed) < 0) {
+        int cpu = sched_getcpu();
+        pc::audio::keep_thread_to_cpu(cpu);
+        data_cpu.store(cpu, std::memory_order_release);
+    }
     pc::audio::pipewire_fill_buffer(stream, [](float* stereo, int frames) { tone.fill(stereo, frames); });
     if (wake == Wake::signal) {
         {
@@ -67,7 +87,12 @@ void process(void*) {
 // The second thread: one wake-up a cycle, and a token amount of work.
 void woken_thread() {
     uint64_t seen = 0;
+    bool pinned = false;
     while (!ending) {
+        if (pin && !pinned && data_cpu.load(std::memory_order_acquire) >= 0) {
+            pc::audio::keep_thread_to_cpu(data_cpu.load());
+            pinned = true;
+        }
         if (wake == Wake::signal) {
             std::unique_lock<std::mutex> lock(mu);
             cv.wait_for(lock, std::chrono::milliseconds(50), [&] { return cycles != seen || ending; });
@@ -93,6 +118,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bare_pipewire_stream: MORZ_BARE_WAKE is signal, timer or none\n");
             return 2;
         }
+    }
+    if (const char* p = std::getenv("MORZ_BARE_PIN")) {
+        pin = std::string_view(p) == "1";
+        pin_server = std::string_view(p) == "server";
     }
     pw_init(&argc, &argv);
     loop = pw_main_loop_new(nullptr);

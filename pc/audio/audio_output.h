@@ -52,6 +52,9 @@ public:
     virtual int64_t underruns() const { return -1; }
     // Machine thread: the device rests now (closed until the next write).
     virtual bool resting() const { return false; }
+    // Machine thread, while the renders pace it: keeps the renders on the processor of the sound
+    // server's audio thread (looked up at most once a second).
+    virtual void follow_server(uint64_t host_ns) { (void)host_ns; }
     // With no sound nothing needs the writes in time: the lag only has to stay short against the
     // keys (four wake intervals of the machine).
     static constexpr uint64_t kSilentLagBudgetNs = 80000000;

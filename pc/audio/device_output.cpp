@@ -1,5 +1,8 @@
 #include "pc/audio/device_output.h"
 
+#include "pc/audio/server_thread.h"
+#include "pc/audio/thread_cpu.h"
+
 #include <pthread.h>
 #include <sched.h>
 
@@ -18,6 +21,7 @@ bool DeviceOutput::open_now() {
     open_ = open_device(block);
     if (!open_) return false;
     block_ = block > 0 ? block : kDeviceBlockFrames;
+    server_pid_ = 0;  // perhaps a server started anew
     pacer_.set_start_margin(block_);
     // Where they begin after it, the machine waits for the first, and is in time for the renders
     // from the first: no margin.
@@ -60,7 +64,28 @@ void DeviceOutput::raise_priority() {
     pthread_setschedparam(pthread_self(), SCHED_RR, &p);
 }
 
+void DeviceOutput::follow_server(uint64_t host_ns) {
+    if (!open_ || server_pid_ < 0 || (server_looked_ns_ != 0 && host_ns - server_looked_ns_ < kServerLookNs)) return;
+    server_looked_ns_ = host_ns == 0 ? 1 : host_ns;
+    if (server_pid_ == 0) {
+        pid_t pid = socket_peer_pid(server_socket());
+        server_pid_ = pid > 0 ? pid : -1;
+    }
+    server_cpu_.store(realtime_thread_cpu(server_pid_), std::memory_order_relaxed);
+}
+
+// The device thread keeps to the processor of the server's audio thread, which wakes it each
+// block and waits for its frames (and the machine, woken by the render, keeps to the same one).
+// Where that is not allowed, the device thread stops following it.
+void DeviceOutput::keep_to_server_cpu() {
+    thread_local int kept = -1;  // a new device thread starts anew
+    int cpu = server_cpu_.load(std::memory_order_relaxed);
+    if (cpu < 0 || cpu == kept || kept == -2) return;
+    kept = keep_thread_to_cpu(cpu) ? cpu : -2;
+}
+
 void DeviceOutput::render_block(float* stereo, int frames) {
+    keep_to_server_cpu();
     uint64_t t = clock_();
     FrameMap map = pacer_.render_due(t, renderer_.next_frame(), frames, renderer_.lookahead(),
                                      renderer_.earliest_stamp(), emulated_ ? emulated_() : UINT64_MAX);

@@ -5,6 +5,9 @@
 // device is the back end's (SDL, PipeWire, PulseAudio; PipeWire's stream is only made inactive,
 // and runs again sooner than a new one); the rest is here, once.
 #pragma once
+#include <sys/types.h>
+
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +41,7 @@ public:
     uint64_t rests() const override { return rests_; }
     bool resting() const override { return !open_; }
     RenderPacer* pacer() override { return &pacer_; }
+    void follow_server(uint64_t host_ns) override;
     // A machine behind its grant by more than a block writes too late for the render that takes
     // its writes; beyond three the lag is dropped. A resting device, or one whose renders have
     // not begun (again), takes nothing in time: its first render anchors on the writes waiting.
@@ -54,13 +58,18 @@ protected:
     bool start();
     // Device thread: renders the next frames into stereo (interleaved floats).
     void render_block(float* stereo, int frames);
+    // The Unix socket the device's sound server listens on, once the device is open ("": none).
+    virtual std::string server_socket() const { return {}; }
     // Device thread of a back end that does not set its priority itself: raises the thread to
     // real-time priority where the system allows it, once for each new device thread (a late
     // render is a dropout).
     void raise_priority();
 
 private:
+    static constexpr uint64_t kServerLookNs = 1000000000;
+
     bool open_now();
+    void keep_to_server_cpu();
 
     Clock clock_;
     Clock emulated_;  // the machine's emulated clock, read where the renders anchor
@@ -72,6 +81,9 @@ private:
     RestWatch rest_watch_{kRestAfterNs};
     uint64_t rests_ = 0;
     uint64_t reopen_failed_ns_ = 0;  // host time the device last failed to open again
+    pid_t server_pid_ = 0;           // the sound server's process (0: not known yet, -1: none)
+    uint64_t server_looked_ns_ = 0;  // host time its audio thread's processor was last looked up
+    std::atomic<int> server_cpu_{-1};  // that processor (-1: none known)
 };
 
 // A back end's output with the sources that setup adds, opened; nullptr if it does not open.

@@ -102,6 +102,8 @@ private:
         return ask.sink;
     }
 
+    std::string server_socket() const override { return pipewire_socket_path(); }
+
     bool open_device(int& block) override {
         static const pw_stream_events stream_events = [] {
             pw_stream_events e{};

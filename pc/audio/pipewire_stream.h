@@ -1,9 +1,12 @@
 // The trainer's PipeWire stream as the graph sees it: its properties (a quantum of one block), its
-// format (48 kHz stereo float), and how a cycle's buffer is filled. Shared by the output and by
-// the bench of a bare stream.
+// format (48 kHz stereo float), how a cycle's buffer is filled, and the server's socket. Shared
+// by the output and by the bench of a bare stream.
 #pragma once
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "pc/audio/audio_format.h"
 #include "pc/audio/device_output.h"
@@ -29,6 +32,17 @@ inline const spa_pod* pipewire_stream_format(spa_pod_builder& b) {
     info.position[0] = SPA_AUDIO_CHANNEL_FL;
     info.position[1] = SPA_AUDIO_CHANNEL_FR;
     return spa_format_audio_raw_build(&b, SPA_PARAM_EnumFormat, &info);
+}
+
+// The server's socket, as the core connects to it: PIPEWIRE_REMOTE (a path, or a name in the
+// runtime directory), else pipewire-0 in the runtime directory ("" when there is none).
+inline std::string pipewire_socket_path() {
+    const char* remote = std::getenv("PIPEWIRE_REMOTE");
+    std::string name = remote && *remote ? remote : "pipewire-0";
+    if (name[0] == '/') return name;
+    const char* dir = std::getenv("PIPEWIRE_RUNTIME_DIR");
+    if (!dir || !*dir) dir = std::getenv("XDG_RUNTIME_DIR");
+    return dir && *dir ? std::string(dir) + "/" + name : std::string();
 }
 
 // Process callback: fills the buffer the graph asks for this cycle, render(float* stereo, int

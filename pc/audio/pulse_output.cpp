@@ -54,6 +54,16 @@ public:
         return ready && start();
     }
     std::string describe() const override { return "pulseaudio"; }
+    // The server's socket, as the context connected to it ("unix:" and a path); "" for another
+    // kind of server (TCP).
+    std::string server_socket() const override {
+        pa_threaded_mainloop_lock(loop_);
+        const char* server = context_ ? pa_context_get_server(context_) : nullptr;
+        std::string path = server ? server : "";
+        pa_threaded_mainloop_unlock(loop_);
+        if (path.rfind("unix:", 0) == 0) path.erase(0, 5);
+        return path.empty() || path[0] != '/' ? std::string() : path;
+    }
     int64_t underruns() const override { return int64_t(underruns_.load(std::memory_order_relaxed)); }
 
 private:

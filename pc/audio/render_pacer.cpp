@@ -1,5 +1,7 @@
 #include "pc/audio/render_pacer.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -34,6 +36,7 @@ bool RenderPacer::pacing(uint64_t host_ns) const {
 FrameMap RenderPacer::render_due(uint64_t host_ns, int64_t first_frame, int frames, int lookahead,
                                  uint64_t earliest_ns, uint64_t machine_ns) {
     renders_.fetch_add(1, std::memory_order_relaxed);
+    render_cpu_.store(sched_getcpu(), std::memory_order_relaxed);
     double horizon = double(first_frame + frames + lookahead);  // this render takes writes before it
     if (!anchored_ || !pacing(host_ns)) {
         // Where the reference stands now lands at the horizon: what the machine writes from now

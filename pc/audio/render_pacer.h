@@ -75,6 +75,8 @@ public:
     void unpark();
 
     uint64_t renders() const { return renders_.load(std::memory_order_relaxed); }
+    // The processor the latest render ran on (-1: none yet, or unknown).
+    int render_cpu() const { return render_cpu_.load(std::memory_order_relaxed); }
     // Renders that found the machine behind: it had not queued all their writes.
     uint64_t late_renders() const { return late_.load(std::memory_order_relaxed); }
     uint64_t anchors() const { return anchors_.load(std::memory_order_relaxed); }
@@ -102,6 +104,7 @@ private:
     bool rendered_ = false;  // (mu_) a render came since the stop
     std::atomic<int> start_margin_frames_{0};
     std::atomic<uint64_t> renders_{0};
+    std::atomic<int> render_cpu_{-1};
     std::atomic<uint64_t> late_{0};
     std::atomic<uint64_t> anchors_{0};
     std::atomic<uint64_t> rebases_{0};

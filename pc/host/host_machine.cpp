@@ -4,6 +4,7 @@
 #include "pc/audio/fm_source.h"
 #include "pc/audio/render_pacer.h"
 #include "pc/audio/renderer.h"
+#include "pc/audio/thread_cpu.h"
 #include "pc/band/band.h"
 #include "pc/band/band_settings.h"
 #include "pc/host/host_printer.h"
@@ -59,6 +60,7 @@ std::optional<band::BandSettings> band_from_env() {
 }  // namespace
 
 HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
+    audio::remember_process_cpus();  // before the machine keeps to the renders' processor
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);  // sleeps end when asked, not up to 50 us late
     midnight_ns_ = local_day_ns();
     t0_ns_ = monotonic_ns();
@@ -123,10 +125,12 @@ void HostMachine::idle(uint32_t ns) {
         // A device that has had nothing to sound for a while rests; the next write wakes it.
         if (audio_ && audio_->rest(host)) host = host_ns();
         if (pacer_ && pacer_->pacing(host)) {
+            audio_->follow_server(host);
             // Every write stamped before the idle's end is queued: renders that grant less need not
             // wake the machine, the first one that grants as much does.
             // A key cuts the sleep short; renders that go stale end it too (the host's time then).
             pacer_->sleep_until(clock_.idle_end(), host, t0_ns_ + pacer_->paced_deadline(end));
+            keep_to_render_cpu();
             host = host_ns();
             now = reference_ns(host);
             // A render found the machine behind: the host is loaded, and the machine must get a
@@ -158,6 +162,18 @@ void HostMachine::idle(uint32_t ns) {
     if (audio_) clock_.set_budget(audio_->lag_budget_ns(host));
     if (sound_note_due_.exchange(false)) set_title_note("(sound not written)");
     clock_.woke(now);
+}
+
+// The machine runs on the processor the renders run on (the sound server's audio thread's, where
+// the renders keep to it). A render wakes it every block: on the same processor the wake-up needs
+// no call across processors, which on a virtual machine costs about as much again as the
+// machine's own work. The machine still runs only once the render is done (the audio thread's
+// priority is the higher), and follows the renders if they move. Where that is not allowed, the
+// machine stops following them.
+void HostMachine::keep_to_render_cpu() {
+    int cpu = pacer_->render_cpu();
+    if (cpu < 0 || cpu == machine_cpu_ || machine_cpu_ == -2) return;
+    machine_cpu_ = audio::keep_thread_to_cpu(cpu) ? cpu : -2;
 }
 
 // What the program drew reaches the front end when the program waits, not at the front end's

@@ -78,6 +78,7 @@ private:
     void add_notice(const std::string& line);  // from any thread
     void show_title();
     void look_at_screen();
+    void keep_to_render_cpu();
 
     FrontEnd* front_end_ = nullptr;
     ScreenWatch screen_watch_;
@@ -98,6 +99,7 @@ private:
     std::unique_ptr<audio::AudioOutput> audio_;  // chosen by MORZ_AUDIO
     audio::RenderPacer* pacer_ = nullptr;        // the output's, when its renders pace the machine
     bool priority_raised_ = false;
+    int machine_cpu_ = -1;       // the processor the machine keeps to (-1: any; -2: not allowed)
     uint64_t rebases_seen_ = 0;  // the pacer's rebases the clock has followed
     std::unique_ptr<HostPrinter> printer_;       // chosen by MORZ_PRINTER
 };

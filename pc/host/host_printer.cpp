@@ -1,5 +1,6 @@
 #include "pc/host/host_printer.h"
 
+#include "pc/audio/thread_cpu.h"
 #include "pc/dos_file.h"
 
 #include <fcntl.h>
@@ -99,6 +100,8 @@ uint8_t HostPrinter::put(uint8_t c) {
 
 // Hands each job to lp once no byte has come for the pause (or at once when stopping).
 void HostPrinter::run_spooler() {
+    // Started by the machine, which keeps to one processor: the spooler and lp need not.
+    audio::release_thread_cpus();
     // A write to an lp that has gone fails with EPIPE here instead of ending the program.
     sigset_t pipe_signal;
     sigemptyset(&pipe_signal);

@@ -3,6 +3,7 @@
 // busy for a while; and the host printer's file mode.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "pc/host/host_printer.h"
+#include "pc/audio/thread_cpu.h"
 #include "pc/pc.h"
 #include "pc/test/test_machine.h"
 #include "src/editor/editor_step.h"
@@ -528,6 +530,26 @@ TEST_F(HostPrinterSpooler, NoLpOnPathIsOffLineAndAFailedJobIsReported) {
         EXPECT_EQ(s, pc::HostPrinter::IO_ERROR);
         EXPECT_EQ(failing.status(), pc::HostPrinter::READY);
     }
+}
+
+// The machine keeps to one processor while it sends; the spooler it starts, and lp, do not.
+TEST_F(HostPrinterSpooler, LpRunsOnAllTheProcessorsWhenTheMachineKeepsToOne) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor only";
+    auto allowed = [this](const std::string& status) {
+        std::string text = read(status), key = "Cpus_allowed_list:";
+        size_t at = text.find(key);
+        return at == std::string::npos ? std::string() : text.substr(at + key.size(), text.find('\n', at) - at - key.size());
+    };
+    std::string all = allowed("/proc/self/status");
+    ASSERT_FALSE(all.empty());
+    std::ofstream(bin + "/lp", std::ios::trunc) << "#!/bin/sh\ncp /proc/$$/status " << dir << "/lp_status\ncat >/dev/null\n";
+    pc::audio::remember_process_cpus();
+    std::thread([&] {
+        ASSERT_TRUE(pc::audio::keep_thread_to_cpu(sched_getcpu()));
+        pc::HostPrinter p("lp", bin.c_str(), std::chrono::milliseconds(500));
+        p.put('A');
+    }).join();  // the job goes to lp as the printer is destroyed
+    EXPECT_EQ(allowed(dir + "/lp_status"), all);
 }
 
 }  // namespace

@@ -20,13 +20,14 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+
 #include <sched.h>
 #include <time.h>
 
 #include "bench/bare_tone.h"
 #include "pc/audio/pipewire_stream.h"
 #include "pc/audio/server_thread.h"
-#include "pc/audio/thread_cpu.h"
+#include "pc/thread_cpu.h"
 
 namespace {
 
@@ -64,12 +65,12 @@ void process(void*) {
     if (pin_server && data_cpu.load(std::memory_order_relaxed) < 0) {
         // Looked up once, at the first cycle: the core is connected by then.
         int cpu = pc::audio::realtime_thread_cpu(pc::audio::socket_peer_pid(pc::audio::pipewire_socket_path()));
-        if (cpu >= 0) pc::audio::keep_thread_to_cpu(cpu);
+        if (cpu >= 0) pc::keep_thread_to_cpu(cpu);
         data_cpu.store(cpu >= 0 ? cpu : INT_MAX, std::memory_order_release);
     }
     if (pin && data_cpu.load(std::memory_order_relaxed) < 0) {
         int cpu = sched_getcpu();
-        pc::audio::keep_thread_to_cpu(cpu);
+        pc::keep_thread_to_cpu(cpu);
         data_cpu.store(cpu, std::memory_order_release);
     }
     pc::audio::pipewire_fill_buffer(stream, [](float* stereo, int frames) { tone.fill(stereo, frames); });
@@ -90,7 +91,7 @@ void woken_thread() {
     bool pinned = false;
     while (!ending) {
         if (pin && !pinned && data_cpu.load(std::memory_order_acquire) >= 0) {
-            pc::audio::keep_thread_to_cpu(data_cpu.load());
+            pc::keep_thread_to_cpu(data_cpu.load());
             pinned = true;
         }
         if (wake == Wake::signal) {

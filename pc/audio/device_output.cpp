@@ -1,7 +1,7 @@
 #include "pc/audio/device_output.h"
 
 #include "pc/audio/server_thread.h"
-#include "pc/audio/thread_cpu.h"
+#include "pc/thread_cpu.h"
 
 #include <pthread.h>
 #include <sched.h>

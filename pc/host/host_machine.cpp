@@ -4,10 +4,10 @@
 #include "pc/audio/fm_source.h"
 #include "pc/audio/render_pacer.h"
 #include "pc/audio/renderer.h"
-#include "pc/audio/thread_cpu.h"
 #include "pc/band/band.h"
 #include "pc/band/band_settings.h"
 #include "pc/host/host_printer.h"
+#include "pc/thread_cpu.h"
 #include "pc/visible_text.h"
 
 #include <pthread.h>
@@ -60,7 +60,7 @@ std::optional<band::BandSettings> band_from_env() {
 }  // namespace
 
 HostMachine::HostMachine(const MachineConfig& config) : Machine(config) {
-    audio::remember_process_cpus();  // before the machine keeps to the renders' processor
+    remember_process_cpus();  // before the machine keeps to the renders' processor
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);  // sleeps end when asked, not up to 50 us late
     midnight_ns_ = local_day_ns();
     t0_ns_ = monotonic_ns();
@@ -173,7 +173,7 @@ void HostMachine::idle(uint32_t ns) {
 void HostMachine::keep_to_render_cpu() {
     int cpu = pacer_->render_cpu();
     if (cpu < 0 || cpu == machine_cpu_ || machine_cpu_ == -2) return;
-    machine_cpu_ = audio::keep_thread_to_cpu(cpu) ? cpu : -2;
+    machine_cpu_ = keep_thread_to_cpu(cpu) ? cpu : -2;
 }
 
 // What the program drew reaches the front end when the program waits, not at the front end's

@@ -1,7 +1,7 @@
 #include "pc/host/host_printer.h"
 
-#include "pc/audio/thread_cpu.h"
 #include "pc/dos_file.h"
+#include "pc/thread_cpu.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -101,7 +101,7 @@ uint8_t HostPrinter::put(uint8_t c) {
 // Hands each job to lp once no byte has come for the pause (or at once when stopping).
 void HostPrinter::run_spooler() {
     // Started by the machine, which keeps to one processor: the spooler and lp need not.
-    audio::release_thread_cpus();
+    release_thread_cpus();
     // A write to an lp that has gone fails with EPIPE here instead of ending the program.
     sigset_t pipe_signal;
     sigemptyset(&pipe_signal);

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "pc/host/host_printer.h"
-#include "pc/audio/thread_cpu.h"
 #include "pc/pc.h"
 #include "pc/test/test_machine.h"
+#include "pc/thread_cpu.h"
 #include "src/editor/editor_step.h"
 #include "src/editor/editor_view.h"
 #include "src/editor/printing.h"
@@ -543,9 +543,9 @@ TEST_F(HostPrinterSpooler, LpRunsOnAllTheProcessorsWhenTheMachineKeepsToOne) {
     std::string all = allowed("/proc/self/status");
     ASSERT_FALSE(all.empty());
     std::ofstream(bin + "/lp", std::ios::trunc) << "#!/bin/sh\ncp /proc/$$/status " << dir << "/lp_status\ncat >/dev/null\n";
-    pc::audio::remember_process_cpus();
+    pc::remember_process_cpus();
     std::thread([&] {
-        ASSERT_TRUE(pc::audio::keep_thread_to_cpu(sched_getcpu()));
+        ASSERT_TRUE(pc::keep_thread_to_cpu(sched_getcpu()));
         pc::HostPrinter p("lp", bin.c_str(), std::chrono::milliseconds(500));
         p.put('A');
     }).join();  // the job goes to lp as the printer is destroyed

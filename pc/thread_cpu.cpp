@@ -1,11 +1,11 @@
-#include "pc/audio/thread_cpu.h"
+#include "pc/thread_cpu.h"
 
 #include <pthread.h>
 #include <sched.h>
 
 #include <mutex>
 
-namespace pc::audio {
+namespace pc {
 
 namespace {
 std::once_flag remembered;
@@ -30,4 +30,4 @@ void release_thread_cpus() {
     if (known) pthread_setaffinity_np(pthread_self(), sizeof process_cpus, &process_cpus);
 }
 
-}  // namespace pc::audio
+}  // namespace pc

@@ -3,7 +3,7 @@
 // started, can go back to all of them.
 #pragma once
 
-namespace pc::audio {
+namespace pc {
 
 // Once at start, before any thread keeps to one processor.
 void remember_process_cpus();
@@ -13,4 +13,4 @@ bool keep_thread_to_cpu(int cpu);
 // The calling thread runs on any of the process's processors again.
 void release_thread_cpus();
 
-}  // namespace pc::audio
+}  // namespace pc

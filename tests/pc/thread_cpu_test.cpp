@@ -1,5 +1,5 @@
 // A thread kept to one processor runs there only, and goes back to all the process's processors.
-#include "pc/audio/thread_cpu.h"
+#include "pc/thread_cpu.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -23,25 +23,25 @@ void in_thread(F f) {
 }
 
 TEST(ThreadCpu, KeptToOneProcessorAndReleasedToAll) {
-    pc::audio::remember_process_cpus();
+    pc::remember_process_cpus();
     in_thread([] {
         cpu_set_t all = thread_cpus();
         if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor only";
         int cpu = sched_getcpu();
-        ASSERT_TRUE(pc::audio::keep_thread_to_cpu(cpu));
+        ASSERT_TRUE(pc::keep_thread_to_cpu(cpu));
         cpu_set_t one = thread_cpus();
         EXPECT_EQ(CPU_COUNT(&one), 1);
         EXPECT_TRUE(CPU_ISSET(cpu, &one));
         sched_yield();
         EXPECT_EQ(sched_getcpu(), cpu);
-        pc::audio::release_thread_cpus();
+        pc::release_thread_cpus();
         cpu_set_t back = thread_cpus();
         EXPECT_TRUE(CPU_EQUAL(&back, &all));
     });
 }
 
 TEST(ThreadCpu, AProcessorNotAllowedLeavesTheThreadWhereItWas) {
-    pc::audio::remember_process_cpus();
+    pc::remember_process_cpus();
     in_thread([] {
         cpu_set_t all = thread_cpus();
         int outside = 0;
@@ -49,7 +49,7 @@ TEST(ThreadCpu, AProcessorNotAllowedLeavesTheThreadWhereItWas) {
         for (int cpu : {-1, CPU_SETSIZE, outside}) {
             SCOPED_TRACE(cpu);
             if (cpu == outside && cpu == CPU_SETSIZE) continue;
-            EXPECT_FALSE(pc::audio::keep_thread_to_cpu(cpu));
+            EXPECT_FALSE(pc::keep_thread_to_cpu(cpu));
             cpu_set_t now = thread_cpus();
             EXPECT_TRUE(CPU_EQUAL(&now, &all));
         }

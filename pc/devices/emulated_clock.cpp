@@ -15,6 +15,12 @@ void EmulatedClock::step(uint64_t host_ns) {
     check_lag();
 }
 
+bool EmulatedClock::step_on_lag() {
+    if (host_ - now() < step_bound_ns_) return false;
+    set_now(now() + step_bound_ns_);
+    return true;
+}
+
 uint64_t EmulatedClock::idle(uint64_t ns) {
     idle_end_ = now() + ns;
     sleeping_ = idle_end_ > host_;

@@ -27,7 +27,11 @@ public:
 
     uint64_t now_ns() override { return clock_.now(); }
     void idle(uint32_t ns) override;
-    void bus_cycle() override { clock_.step(reference_ns(host_ns())); }
+    // Behind its reference the clock needs no reading of the host's: the polls that wait for a
+    // counter step then cost no host time of their own.
+    void bus_cycle() override {
+        if (!clock_.step_on_lag()) clock_.step(reference_ns(host_ns()));
+    }
     void console_write(const char* s, size_t n) override;
     [[noreturn]] void exit_program(int status) override;
     void run_exit_hooks();

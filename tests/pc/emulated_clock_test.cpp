@@ -8,11 +8,12 @@
 namespace {
 constexpr uint64_t kUs = 1000, kMs = 1000000;
 
-enum class Op { step, sleep, signal, key, rebase };
+enum class Op { step, sleep, signal, key, rebase, on_lag, no_lag };
 struct Event {
     const char* what;
     Op op;
     uint64_t arg;  // step, rebase: host time; sleep, signal: idle length; key: host time of the key
+                   // on_lag, no_lag: calls with no host time, each counting (or not) a step's bound
     uint64_t late; // sleep: wake-up this late; signal: woken this early
     uint64_t now, lag;
 };
@@ -33,6 +34,10 @@ void play(pc::EmulatedClock& c, const Event* events, size_t n) {
         case Op::signal: c.woke(c.idle(e.arg) - e.late); break;
         case Op::key: c.catch_up(e.arg); break;
         case Op::rebase: c.rebase(e.arg); break;
+        case Op::on_lag:
+        case Op::no_lag:
+            for (uint64_t k = 0; k < e.arg; ++k) EXPECT_EQ(c.step_on_lag(), e.op == Op::on_lag) << "call " << k;
+            break;
         }
         EXPECT_EQ(c.now(), e.now);
         EXPECT_EQ(c.lag(), e.lag);
@@ -105,4 +110,19 @@ TEST(EmulatedClock, IdlesSoonAfterAWakeUpSleepOnToTheWakeInterval) {
     };
     play(c, tight, std::size(tight));
     EXPECT_EQ(c.drops(), 0u);
+}
+
+TEST(EmulatedClock, CallsBehindTheHostCountTheBoundWithoutItsTimeAndNeverPassIt) {
+    pc::EmulatedClock c;
+    c.set_wake_interval(0);
+    const Event events[] = {
+        {"no lag: a call needs the host's time", Op::no_lag, 1, 0, 0, 0},
+        {"a late wake-up leaves 1 us of lag", Op::sleep, 1 * kMs, 1 * kUs, 1 * kMs, 1 * kUs},
+        {"eight calls count 125 ns each", Op::on_lag, 8, 0, 1 * kMs + 1 * kUs, 0},
+        {"the clock at the host: the next call needs its time", Op::no_lag, 1, 0, 1 * kMs + 1 * kUs, 0},
+        {"a step with the host's time", Op::step, 1 * kMs + 1 * kUs + 700, 0, 1 * kMs + 1 * kUs + 125, 575},
+        {"four bounds fit in the lag", Op::on_lag, 4, 0, 1 * kMs + 1 * kUs + 625, 75},
+        {"the last 75 ns do not", Op::no_lag, 1, 0, 1 * kMs + 1 * kUs + 625, 75},
+    };
+    play(c, events, std::size(events));
 }

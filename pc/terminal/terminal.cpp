@@ -557,6 +557,9 @@ bool Terminal::start_curses() {
     leaveok(stdscr, FALSE);
     scrollok(stdscr, FALSE);
     idlok(stdscr, FALSE);
+    // The reader thread owns the input: an update never looks at it for keys to stop early for
+    // (two polls of the terminal a look saved, and an update is never cut short by a key).
+    typeahead(-1);
     init_colours();
     // A signal now has to leave the terminal's own screen too (and a job stop's end to enter it).
     auto capability = [](const char* cap) {

@@ -16,7 +16,8 @@ void EmulatedClock::step(uint64_t host_ns) {
 }
 
 bool EmulatedClock::step_on_lag() {
-    if (host_ - now() < step_bound_ns_) return false;
+    // A lag beyond the budget goes on being dropped call by call, as the host's time says.
+    if (dropping_ || host_ - now() < step_bound_ns_) return false;
     set_now(now() + step_bound_ns_);
     return true;
 }

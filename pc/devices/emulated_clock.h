@@ -35,7 +35,7 @@ public:
     // A call into the machine while the clock trails the host by at least a step's bound: it
     // counts the bound, with no reading of the host's clock (the clock cannot pass the host's
     // time last read), and so pays some of the lag back. False, counting nothing, when the lag
-    // is shorter: the call needs the host's time.
+    // is shorter, or beyond the budget and still being dropped: the call needs the host's time.
     bool step_on_lag();
     // An idle of ns: moves the emulated clock on and returns the host time to sleep until (the
     // host has nothing to sleep when its clock is already there): the idle's end, or the next

@@ -76,6 +76,7 @@ TEST(EmulatedClock, LagBeyondTheBudgetIsDroppedAndCounted) {
         {"beyond it: the clock jumps by the excess", Op::sleep, 1 * kMs, 15 * kMs, 27 * kMs, 10 * kMs},
         {"paid back again", Op::sleep, 20 * kMs, 0, 47 * kMs, 0},
         {"a stall 12 ms beyond it: 5 ms go at once", Op::step, 69 * kMs, 0, 52 * kMs + 125, 17 * kMs - 125},
+        {"while the excess is dropped a call needs the host's time", Op::no_lag, 1, 0, 52 * kMs + 125, 17 * kMs - 125},
         {"5 ms the next call", Op::step, 69 * kMs + 100, 0, 57 * kMs + 225, 12 * kMs - 125},
         {"and the rest", Op::step, 69 * kMs + 200, 0, 59 * kMs + 200, 10 * kMs},
         {"at the budget a step's own time goes too", Op::step, 69 * kMs + 1200, 0, 59 * kMs + 1200, 10 * kMs},

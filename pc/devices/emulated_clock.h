@@ -6,7 +6,9 @@
 // that no tick starts a clock late however slowly a loaded host makes its calls. The host time
 // left uncounted is the lag: the next idles pay it back (an idle shorter than the lag does not
 // sleep), so the emulated clock never runs ahead of the host's. A lag beyond the budget (what
-// the sound can still absorb) is dropped: the emulated clock jumps to the host's.
+// the sound can still absorb) is dropped: the emulated clock jumps to the host's. A call made
+// while the clock trails the host by at least the bound counts the whole bound without reading
+// the host's clock: the lag pays for it, and the polls to a counter step cost no host time.
 // The host wakes the program at most once a wake interval: an idle that would end sooner after
 // the last wake-up sleeps on to it, a late wake-up on purpose that the lag rule then pays back.
 // So at high speeds several short ticks share one wake-up, each still ending on its own step.

@@ -561,6 +561,11 @@ bool Terminal::start_curses() {
     // (two polls of the terminal a look saved, and an update is never cut short by a key).
     typeahead(-1);
     init_colours();
+    // Until a screen has once been left and entered again, ncurses sends what it has gathered at
+    // each cursor move of an update, not once at its end: three writes a look instead of one.
+    // Left and entered again at once, before anything is drawn, it sends each update whole.
+    endwin();
+    refresh();
     // A signal now has to leave the terminal's own screen too (and a job stop's end to enter it).
     auto capability = [](const char* cap) {
         const char* s = tigetstr(const_cast<char*>(cap));

@@ -60,6 +60,8 @@ std::atomic<bool> g_redraw{false};
 // Where a signal asks the terminal to look again (a resize, the end of a job stop): the write end
 // of a pipe the key reader watches; -1 before the terminal is set up and after its end.
 std::atomic<int> g_look_fd{-1};
+// A resize came since the presenter last asked the terminal's size (true: it has not asked yet).
+std::atomic<bool> g_size_asked{true};
 
 void ask_for_look_from_signal() {
     int fd = g_look_fd.load();
@@ -72,6 +74,7 @@ void ask_for_look_from_signal() {
 
 void on_resize(int) {
     int saved_errno = errno;
+    g_size_asked.store(true);
     ask_for_look_from_signal();
     errno = saved_errno;
 }
@@ -519,7 +522,7 @@ void Terminal::reader_loop() {
             return;
         }
         if (fds[1].revents != 0) return;
-        if (r > 0 && fds[2].revents != 0) {
+        if (fds[2].revents != 0) {
             char drain[64];
             while (read(look_pipe_[0], drain, sizeof drain) > 0) {
             }
@@ -549,6 +552,7 @@ void Terminal::reader_loop() {
 bool Terminal::start_curses() {
     SCREEN* scr = newterm(nullptr, stdout, stdin);
     if (scr == nullptr) return false;
+    g_size_asked.store(true);  // the first look takes the size as it is now
     set_term(scr);
     raw();
     noecho();
@@ -648,15 +652,18 @@ void Terminal::presenter_loop() {
             continue;
         }
         if (mode != Mode::full) continue;
+        bool continued = g_redraw.exchange(false);  // after a job stop: the terminal's screen is blank
         int width = term_width_, height = term_height_;
         bool resized = false;
-        if (terminal_size(width, height) && (width != term_width_ || height != term_height_)) {
+        // The size is asked after a resize (or a job stop, during which one may have come), not
+        // at every look.
+        bool ask = g_size_asked.exchange(false) || continued;
+        if (ask && terminal_size(width, height) && (width != term_width_ || height != term_height_)) {
             term_width_ = width;
             term_height_ = height;
             resizeterm(height, width);
             resized = true;
         }
-        bool continued = g_redraw.exchange(false);  // after a job stop: the terminal's screen is blank
         if (!size_problem(term_width_, term_height_).empty()) {
             if (!too_small_shown_ || resized || continued) show_too_small(term_width_, term_height_);
             continue;

@@ -60,7 +60,8 @@ struct Case {
     const char* run_as;   // a prefix of the command (another user), or ""
     std::vector<std::string> first;  // shown once the trainer has started
     const char* keys;     // then typed
-    std::vector<std::string> shows;  // shown after the keys (and "Esc: Abort Trainer" is not: no test runs)
+    // Shown after the keys, or with a leading "!" gone (and "Esc: Abort Trainer" is not: no test runs).
+    std::vector<std::string> shows;
     std::function<void(const std::string& dir)> check;
 };
 
@@ -95,19 +96,19 @@ const Case CASES[] = {
          EXPECT_EQ(names_in(d), "DOC.TXT MORZ.INI rufzfile.dta ");
      }},
     {"binary", [](const std::string& d) { write(d + "/DOC.TXT", binary()); return std::string(); },
-     "", {"Not all loaded!"}, "X F3", {"F3:Save"}, [](const std::string& d) {
+     "", {"Not all loaded!"}, "X F3", {"F3:Save", "!Not all loaded!"}, [](const std::string& d) {
          EXPECT_EQ(file_text(d + "/DOC.BAK"), binary());
          std::string saved = file_text(d + "/DOC.TXT");
          EXPECT_EQ(saved.substr(0, 13), "TEXT BEFORE\r\n");
          EXPECT_NE(saved.find('X'), std::string::npos);
      }},
     {"20000 lines", [](const std::string& d) { write(d + "/DOC.TXT", many_lines()); return std::string(); },
-     "", {"Not all loaded!"}, "X F3", {"F3:Save"}, [](const std::string& d) {
+     "", {"Not all loaded!"}, "X F3", {"F3:Save", "!Not all loaded!"}, [](const std::string& d) {
          EXPECT_EQ(file_text(d + "/DOC.BAK"), many_lines());
          EXPECT_EQ(file_text(d + "/DOC.TXT").size(), many_lines().find("LINE 13101\r\n"));
      }},
     {"long lines and a NUL", [](const std::string& d) { write(d + "/DOC.TXT", LONG_AND_NUL); return std::string(); },
-     "", {"Not all loaded!"}, "X F3", {"F3:Save"}, [](const std::string& d) {
+     "", {"Not all loaded!"}, "X F3", {"F3:Save", "!Not all loaded!"}, [](const std::string& d) {
          EXPECT_EQ(file_text(d + "/DOC.BAK"), LONG_AND_NUL);
          EXPECT_EQ(file_text(d + "/DOC.TXT"), std::string(79, 'L') + "\r\nA X\r\n");  // the NUL a blank
      }},
@@ -218,8 +219,10 @@ TEST(EndToEnd, HostileFilesLoseNothingAndKeepTheTrainerAnswering) {
         for (const std::string& text : c.first) EXPECT_TRUE(t.wait_shows(text, 10)) << t.capture();
         t.keys_one_by_one(c.keys);
         EXPECT_TRUE(t.wait_for([&](const std::string& s) {
-            for (const std::string& text : c.shows)
-                if (s.find(text) == std::string::npos) return false;
+            for (const std::string& text : c.shows) {
+                bool gone = text[0] == '!';
+                if ((s.find(gone ? text.substr(1) : text) == std::string::npos) != gone) return false;
+            }
             return s.find("Esc: Abort Trainer") == std::string::npos;
         }, 60)) << t.capture();
         // Still answering: the menu opens and F10 quits.

@@ -175,6 +175,14 @@ void SpeakerSource::render(int64_t first_frame, int n, float* stereo) {
     // From this frame on every delta of the latest step has been summed: the sum is then the
     // level itself, and no rounding can pile up.
     int64_t settled = int64_t(std::floor(last_step_)) + kH + 2;
+    if (out_frame_ > settled && level() == 0) {
+        // Silent all through the block: nothing to add. A step's deltas reach no further than
+        // the settled frame, which the loop below has cleared, so the ring holds none for these
+        // frames and is left untouched (its lines are cold by the time the output comes round).
+        integral_ = 0;
+        out_frame_ += n;
+        return;
+    }
     for (int j = 0; j < n; ++j) {
         int64_t f = out_frame_ + j;
         double& d = ring_[size_t(f) & (kRingFrames - 1)];

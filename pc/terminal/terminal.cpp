@@ -60,8 +60,9 @@ std::atomic<bool> g_redraw{false};
 // Where a signal asks the terminal to look again (a resize, the end of a job stop): the write end
 // of a pipe the key reader watches; -1 before the terminal is set up and after its end.
 std::atomic<int> g_look_fd{-1};
-// A resize came since the presenter last asked the terminal's size (true: it has not asked yet).
-std::atomic<bool> g_size_asked{true};
+// The presenter is to ask the terminal's size at its next look: a resize came since it last did
+// (true at the start: it has not asked yet).
+std::atomic<bool> g_ask_size{true};
 
 void ask_for_look_from_signal() {
     int fd = g_look_fd.load();
@@ -74,7 +75,7 @@ void ask_for_look_from_signal() {
 
 void on_resize(int) {
     int saved_errno = errno;
-    g_size_asked.store(true);
+    g_ask_size.store(true);
     ask_for_look_from_signal();
     errno = saved_errno;
 }
@@ -552,7 +553,7 @@ void Terminal::reader_loop() {
 bool Terminal::start_curses() {
     SCREEN* scr = newterm(nullptr, stdout, stdin);
     if (scr == nullptr) return false;
-    g_size_asked.store(true);  // the first look takes the size as it is now
+    g_ask_size.store(true);  // the first look takes the size as it is now
     set_term(scr);
     raw();
     noecho();
@@ -657,7 +658,7 @@ void Terminal::presenter_loop() {
         bool resized = false;
         // The size is asked after a resize (or a job stop, during which one may have come), not
         // at every look.
-        bool ask = g_size_asked.exchange(false) || continued;
+        bool ask = g_ask_size.exchange(false) || continued;
         if (ask && terminal_size(width, height) && (width != term_width_ || height != term_height_)) {
             term_width_ = width;
             term_height_ = height;

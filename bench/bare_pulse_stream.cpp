@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "bench/bare_tone.h"
+#include "bench/pulse_client.h"
 #include "pc/audio/pulse_stream.h"
 
 namespace {
@@ -49,29 +50,24 @@ void on_underflow(pa_stream*, void*) { ++gaps; }
 int main() {
     std::signal(SIGTERM, end);
     std::signal(SIGINT, end);
-    pa_mainloop* loop = pa_mainloop_new();
-    pa_context* context = loop ? pa_context_new(pa_mainloop_get_api(loop), "bare") : nullptr;
-    if (!context || pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    PulseClient client("bare");
+    if (!client.connecting()) {
         std::fprintf(stderr, "bare_pulse_stream: no server\n");
         return 1;
     }
-    pa_stream* stream = nullptr;
     auto start = std::chrono::steady_clock::now();
     while (!ending) {
-        if (pa_mainloop_iterate(loop, 1, nullptr) < 0) break;
-        pa_context_state_t state = pa_context_get_state(context);
-        if (!PA_CONTEXT_IS_GOOD(state)) {
-            std::fprintf(stderr, "bare_pulse_stream: the server went away\n");
-            return 1;
-        }
-        if (state != PA_CONTEXT_READY || stream) continue;
+        if (pa_mainloop_iterate(client.loop(), 1, nullptr) < 0) break;
+        bool ready = false;
+        if (!client.good("bare_pulse_stream", ready)) return 1;
+        if (!ready || client.stream) continue;
         pa_sample_spec spec = pc::audio::pulse_stream_spec();
         pa_buffer_attr attr = pc::audio::pulse_stream_attributes();
-        stream = pa_stream_new(context, "bare", &spec, nullptr);
-        if (!stream) return 1;
-        pa_stream_set_write_callback(stream, on_write, nullptr);
-        pa_stream_set_underflow_callback(stream, on_underflow, nullptr);
-        if (pa_stream_connect_playback(stream, nullptr, &attr, pc::audio::kPulseStreamFlags, nullptr, nullptr) < 0) {
+        client.stream = pa_stream_new(client.context(), "bare", &spec, nullptr);
+        if (!client.stream) return 1;
+        pa_stream_set_write_callback(client.stream, on_write, nullptr);
+        pa_stream_set_underflow_callback(client.stream, on_underflow, nullptr);
+        if (pa_stream_connect_playback(client.stream, nullptr, &attr, pc::audio::kPulseStreamFlags, nullptr, nullptr) < 0) {
             std::fprintf(stderr, "bare_pulse_stream: no stream\n");
             return 1;
         }
@@ -79,12 +75,5 @@ int main() {
     }
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%ld gaps reported by the sound server in %.0f s\n", gaps, s);
-    if (stream) {
-        pa_stream_disconnect(stream);
-        pa_stream_unref(stream);
-    }
-    pa_context_disconnect(context);
-    pa_context_unref(context);
-    pa_mainloop_free(loop);
     return 0;
 }

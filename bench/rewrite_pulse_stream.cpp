@@ -3,7 +3,7 @@
 // MARGIN ms past what is heard (a seek back, then the new sound), and the buffer otherwise holds
 // BUFFER ms of the sound as it stands. What the server costs for such a stream, against the
 // trainer's short one (bare_pulse_stream), is what a design of rewrites would cost it:
-//   CLIENT="build/rewrite_pulse_stream 67 200 15" tools/sound_cost.sh pulse 1000 20 3
+//   CLIENT="build/rewrite_pulse_stream 103 200 15" tools/sound_cost.sh pulse 1000 20 3
 // Until ended (SIGTERM, SIGINT); then prints the gaps the server reported and the rewrites.
 #include <pulse/pulseaudio.h>
 
@@ -14,6 +14,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench/pulse_client.h"
 #include "pc/audio/audio_format.h"
 
 namespace {
@@ -92,9 +93,8 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGTERM, end);
     std::signal(SIGINT, end);
-    pa_mainloop* loop = pa_mainloop_new();
-    pa_context* context = loop ? pa_context_new(pa_mainloop_get_api(loop), "rewrite") : nullptr;
-    if (!context || pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    PulseClient client("rewrite");
+    if (!client.connecting()) {
         std::fprintf(stderr, "rewrite_pulse_stream: no server\n");
         return 1;
     }
@@ -108,15 +108,13 @@ int main(int argc, char** argv) {
             long long wait = next_edge - now_ns();
             timeout_us = wait > 0 ? int(wait / 1000) : 0;
         }
+        pa_mainloop* loop = client.loop();
         if (pa_mainloop_prepare(loop, timeout_us) < 0 || pa_mainloop_poll(loop) < 0 ||
             pa_mainloop_dispatch(loop) < 0)
             break;
-        pa_context_state_t state = pa_context_get_state(context);
-        if (!PA_CONTEXT_IS_GOOD(state)) {
-            std::fprintf(stderr, "rewrite_pulse_stream: the server went away\n");
-            return 1;
-        }
-        if (state == PA_CONTEXT_READY && !stream) {
+        bool ready = false;
+        if (!client.good("rewrite_pulse_stream", ready)) return 1;
+        if (ready && !stream) {
             pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(kRate), uint8_t(kChannels)};
             pa_buffer_attr attr{};
             attr.maxlength = uint32_t(-1);
@@ -126,7 +124,7 @@ int main(int argc, char** argv) {
             // (some two thousand wake-ups a second of the server's, for nothing).
             attr.minreq = uint32_t(-1);
             attr.fragsize = uint32_t(-1);
-            stream = pa_stream_new(context, "rewrite", &spec, nullptr);
+            stream = client.stream = pa_stream_new(client.context(), "rewrite", &spec, nullptr);
             if (!stream) return 1;
             pa_stream_set_write_callback(stream, on_write, nullptr);
             pa_stream_set_underflow_callback(stream, on_underflow, nullptr);
@@ -147,12 +145,5 @@ int main(int argc, char** argv) {
     double s = double(t.tv_sec - begun.tv_sec) + double(t.tv_nsec - begun.tv_nsec) / 1e9;
     std::printf("%ld gaps reported by the sound server, %ld rewrites of %.1f ms on average, in %.0f s\n", gaps,
                 rewrites, rewrites ? double(rewritten) * 1000.0 / kRate / double(rewrites) : 0.0, s);
-    if (stream) {
-        pa_stream_disconnect(stream);
-        pa_stream_unref(stream);
-    }
-    pa_context_disconnect(context);
-    pa_context_unref(context);
-    pa_mainloop_free(loop);
     return 0;
 }

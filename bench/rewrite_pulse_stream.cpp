@@ -7,43 +7,36 @@
 // Until ended (SIGTERM, SIGINT); then prints the gaps the server reported and the rewrites.
 #include <pulse/pulseaudio.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <vector>
 
 #include "bench/pulse_client.h"
-#include "pc/audio/audio_format.h"
+#include "pc/audio/pulse_stream.h"
 
 namespace {
 
 constexpr int kRate = pc::audio::kSampleRate;
 constexpr int kChannels = pc::audio::kChannels;
-constexpr size_t kFrameBytes = sizeof(float) * kChannels;
+constexpr size_t kFrameBytes = pc::audio::kPulseFrameBytes;
+using Clock = std::chrono::steady_clock;
 
 volatile sig_atomic_t ending = 0;
 void end(int) { ending = 1; }
 
-pa_stream* stream = nullptr;
 long long written = 0;  // frames written: the stream's write index
 bool keyed = false;
-bool started = false;
 long gaps = 0, rewrites = 0;
 long long rewritten = 0;
 std::vector<float> block;
 
-long long now_ns() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000000000LL + t.tv_nsec;
-}
-
 // The frame being heard, from the server's timing (interpolated between its updates).
-long long heard() {
+long long heard(pa_stream* s) {
     pa_usec_t us = 0;
-    if (pa_stream_get_time(stream, &us) < 0) return 0;
+    if (pa_stream_get_time(s, &us) < 0) return 0;
     return (long long)(us * kRate / 1000000);
 }
 
@@ -63,19 +56,18 @@ void on_write(pa_stream* s, size_t bytes, void*) {
     fill(written, n);
     pa_stream_write(s, block.data(), size_t(n) * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE);
     written += n;
-    started = true;
 }
 
 void on_underflow(pa_stream*, void*) { ++gaps; }
 
 // The key changes: everything queued from the margin on is written anew.
-void rewrite(long long margin_frames) {
+void rewrite(pa_stream* s, long long margin_frames) {
     keyed = !keyed;
-    long long from = heard() + margin_frames;
+    long long from = heard(s) + margin_frames;
     long long back = written - from;
     if (back <= 0) return;
     fill(from, back);
-    pa_stream_write(stream, block.data(), size_t(back) * kFrameBytes, nullptr,
+    pa_stream_write(s, block.data(), size_t(back) * kFrameBytes, nullptr,
                     -int64_t(back) * int64_t(kFrameBytes), PA_SEEK_RELATIVE);
     ++rewrites;
     rewritten += back;
@@ -84,7 +76,7 @@ void rewrite(long long margin_frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    double edges = argc > 1 ? std::atof(argv[1]) : 67;
+    double edges = argc > 1 ? std::atof(argv[1]) : 103;
     long long buffer_ms = argc > 2 ? std::atoll(argv[2]) : 200;
     long long margin_frames = (argc > 3 ? std::atoll(argv[3]) : 15) * kRate / 1000;
     if (edges <= 0 || buffer_ms <= 0) {
@@ -98,15 +90,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rewrite_pulse_stream: no server\n");
         return 1;
     }
-    const long long period = (long long)(1e9 / edges);
-    long long next_edge = 0;
-    timespec begun{};
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / edges));
+    Clock::time_point next_edge{};  // none until the stream has had its first request
+    Clock::time_point begun = Clock::now();
     while (!ending) {
         int timeout_us = -1;
-        if (started && !next_edge) next_edge = now_ns() + period;
-        if (next_edge) {
-            long long wait = next_edge - now_ns();
-            timeout_us = wait > 0 ? int(wait / 1000) : 0;
+        if (written > 0 && next_edge == Clock::time_point{}) next_edge = Clock::now() + period;
+        if (next_edge != Clock::time_point{}) {
+            auto wait = std::chrono::duration_cast<std::chrono::microseconds>(next_edge - Clock::now()).count();
+            timeout_us = wait > 0 ? int(wait) : 0;
         }
         pa_mainloop* loop = client.loop();
         if (pa_mainloop_prepare(loop, timeout_us) < 0 || pa_mainloop_poll(loop) < 0 ||
@@ -114,8 +106,8 @@ int main(int argc, char** argv) {
             break;
         bool ready = false;
         if (!client.good("rewrite_pulse_stream", ready)) return 1;
-        if (ready && !stream) {
-            pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(kRate), uint8_t(kChannels)};
+        if (ready && !client.stream) {
+            pa_sample_spec spec = pc::audio::pulse_stream_spec();
             pa_buffer_attr attr{};
             attr.maxlength = uint32_t(-1);
             attr.tlength = uint32_t(buffer_ms * kRate / 1000 * kFrameBytes);
@@ -124,7 +116,7 @@ int main(int argc, char** argv) {
             // (some two thousand wake-ups a second of the server's, for nothing).
             attr.minreq = uint32_t(-1);
             attr.fragsize = uint32_t(-1);
-            stream = client.stream = pa_stream_new(client.context(), "rewrite", &spec, nullptr);
+            pa_stream* stream = client.stream = pa_stream_new(client.context(), "rewrite", &spec, nullptr);
             if (!stream) return 1;
             pa_stream_set_write_callback(stream, on_write, nullptr);
             pa_stream_set_underflow_callback(stream, on_underflow, nullptr);
@@ -133,16 +125,14 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "rewrite_pulse_stream: no stream\n");
                 return 1;
             }
-            clock_gettime(CLOCK_MONOTONIC, &begun);
+            begun = Clock::now();
         }
-        if (next_edge && now_ns() >= next_edge) {
+        if (next_edge != Clock::time_point{} && Clock::now() >= next_edge) {
             next_edge += period;
-            rewrite(margin_frames);
+            rewrite(client.stream, margin_frames);
         }
     }
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    double s = double(t.tv_sec - begun.tv_sec) + double(t.tv_nsec - begun.tv_nsec) / 1e9;
+    double s = std::chrono::duration<double>(Clock::now() - begun).count();
     std::printf("%ld gaps reported by the sound server, %ld rewrites of %.1f ms on average, in %.0f s\n", gaps,
                 rewrites, rewrites ? double(rewritten) * 1000.0 / kRate / double(rewrites) : 0.0, s);
     return 0;

@@ -15,6 +15,9 @@
 # Usage: tools/glitch_count.sh SPEED [MINUTES [BINARY]]   (LOAD=spin|memory: build/busy_load)
 #   CLIENT="COMMAND" (PulseAudio): that command in the trainer's place, its stream named "bare"
 #   (build/bare_pulse_stream: the trainer's stream and nothing else), ended with SIGTERM.
+#   SPEED test200 or test1000: a timed Letter test at that speed instead, which sends for one
+#   minute (MINUTES 1); its screen shows each character sent.
+#   TYPED=N: a letter typed into the trainer N times a second while the gaps are counted.
 set -euo pipefail
 speed=${1:?speed, 50 to 2000 (with CLIENT, any)}
 minutes=${2:-10}
@@ -26,7 +29,9 @@ work=$(mktemp -d /tmp/morz-glitch.XXXXXX)
 top=morz-top-$$
 load_pid=
 watch_pid=
+typer_pid=
 finish() {
+  [ -n "$typer_pid" ] && kill "$typer_pid" 2>/dev/null || true
   [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null || true
   [ -n "${client_pid:-}" ] && kill "$client_pid" 2>/dev/null || true
   tmux -L "$sock" kill-server 2>/dev/null || true
@@ -60,7 +65,15 @@ if [ -n "${CLIENT:-}" ]; then
   client_pid=$!
 else
   start_trainer "$binary"
-  start_sending "hsm$speed"
+  case $speed in
+  test*) speed=${speed#test}; start_sending "$speed" ;;
+  *) start_sending "hsm$speed" ;;
+  esac
+  if [ -n "${TYPED:-}" ]; then
+    pause=$(awk -v n="$TYPED" 'BEGIN { printf "%.3f", 1 / n }')
+    (while :; do tmux -L "$sock" send-keys E; sleep "$pause"; done) &
+    typer_pid=$!
+  fi
 fi
 if [ "$server" = pipewire ]; then
   tmux -L "$top" -f /dev/null new-session -d -x 160 -y 20 \

@@ -15,6 +15,8 @@
 #   CLIENT="COMMAND": measure that command in the trainer's place (a bare client such as
 #   "pw-cat --playback --latency=512 tone.wav", for the least any client at that block costs).
 #   THREADS=1: the trainer's CPU and wake-ups thread by thread too, each run.
+#   TYPED=N: a letter typed into the trainer N times a second from the start of its sending to
+#   the end of its measurement (its copy of a timed test); qrq gets none.
 #   KEEP_SINK=1 (PulseAudio): keep_sink_running all the while, as a sound card's sink runs, so
 #   that a stream opened again is not held by the null sink; its stream of silence then counts
 #   in the server's own idle, which it makes noisier.
@@ -30,8 +32,10 @@ command -v qrq >/dev/null || { echo "qrq is missing (apt-get install qrq)" >&2; 
 . "$here/tools/sound_server.sh"
 work=$(mktemp -d /tmp/morz-cost.XXXXXX)
 load_pid=
+typer_pid=
 qsock=morz-qrq-$$
 finish() {
+  [ -n "$typer_pid" ] && kill "$typer_pid" 2>/dev/null || true
   tmux -L "$sock" kill-server 2>/dev/null || true
   tmux -L "$qsock" kill-server 2>/dev/null || true
   [ -n "$load_pid" ] && kill "$load_pid" 2>/dev/null || true
@@ -105,7 +109,7 @@ answer_qrq() {  # Enter after each call, so that the next follows at once
   while tmux -L "$qsock" has-session 2>/dev/null; do tmux -L "$qsock" send-keys Enter 2>/dev/null || true; sleep 0.2; done
 }
 
-echo "$kind, speed $speed, $seconds s a measurement, $runs runs, load ${LOAD:-none}, MORZ_SOUNDBOARD=${MORZ_SOUNDBOARD:-sb16}${CLIENT:+, instead of the trainer: $CLIENT}${KEEP_SINK:+, the sink kept running}"
+echo "$kind, speed $speed, $seconds s a measurement, $runs runs, load ${LOAD:-none}, MORZ_SOUNDBOARD=${MORZ_SOUNDBOARD:-sb16}${CLIENT:+, instead of the trainer: $CLIENT}${KEEP_SINK:+, the sink kept running}${TYPED:+, $TYPED keys a second typed into the trainer}"
 results=$work/results
 : > "$results"
 for run in $(seq "$runs"); do
@@ -121,6 +125,11 @@ for run in $(seq "$runs"); do
   else
     start_trainer "$binary"
     if [ "$speed" = idle ]; then shows "F1:Menu" 30; else start_sending "$speed"; fi
+    if [ -n "${TYPED:-}" ]; then
+      pause=$(awk -v n="$TYPED" 'BEGIN { printf "%.3f", 1 / n }')
+      (while :; do tmux -L "$sock" send-keys E; sleep "$pause"; done) &
+      typer_pid=$!
+    fi
     sleep 8
     pid=$(trainer_pid)
     [ -n "${THREADS:-}" ] && { thread_snap "$pid" > "$work/threads0"; tt0=$(date +%s.%N); }
@@ -131,6 +140,11 @@ for run in $(seq "$runs"); do
       awk -v w="$w" 'NR == FNR { run[$1] = $3; sw[$1] = $4; next }
         ($1 in run) { printf "    thread %s %s: %.3f %% %.0f/s\n", $1, $2, ($3 - run[$1]) / 1e9 / w * 100, ($4 - sw[$1]) / w }' \
         "$work/threads0" "$work/threads1"
+    fi
+    if [ -n "$typer_pid" ]; then
+      kill "$typer_pid" 2>/dev/null || true
+      wait "$typer_pid" 2>/dev/null || true
+      typer_pid=
     fi
     tmux -L "$sock" kill-server 2>/dev/null || true
   fi

@@ -18,9 +18,14 @@ public:
     virtual void video_call(const Regs& in, const std::function<void()>& op) = 0;  // int 10h
     virtual void need_screen() = 0;  // ends the program when there is no usable screen
     // The machine saw the screen change (it looks when the program idles, at most every 2 ms,
-    // and before it blocks for a key): what the program drew may be shown now. The front end
-    // looks by itself too, but seldom.
+    // and before it blocks for a key): what the program drew may be shown now. A front end may
+    // look by itself too, but seldom.
     virtual void screen_changed() {}
+    // The processor the machine now keeps to. A front end may keep its threads that show the
+    // screen and read the keys to it too, so that the wake-ups between them and the machine need
+    // no call across processors (the terminal does; the window's one thread, which also renders,
+    // stays where the system puts it).
+    virtual void keep_to_cpu(int cpu) { (void)cpu; }
     // The title of the terminal or the window (text without control bytes).
     virtual void set_title(const std::string& title) { (void)title; }
     virtual void shutdown() = 0;     // safe to repeat

@@ -174,6 +174,7 @@ void HostMachine::keep_to_render_cpu() {
     int cpu = pacer_->render_cpu();
     if (cpu < 0 || cpu == machine_cpu_ || machine_cpu_ == -2) return;
     machine_cpu_ = keep_thread_to_cpu(cpu) ? cpu : -2;
+    if (front_end_ && machine_cpu_ >= 0) front_end_->keep_to_cpu(cpu);
 }
 
 // What the program drew reaches the front end when the program waits, not at the front end's

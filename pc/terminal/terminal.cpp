@@ -26,6 +26,7 @@
 #include "pc/terminal/key_decoder.h"
 #include "pc/terminal/teletype.h"
 #include "pc/terminal/wrap_text.h"
+#include "pc/thread_cpu.h"
 #include "pc/write_all.h"
 
 // ncurses last: its macros (scroll, lines, columns...) would clash with the names above.
@@ -509,9 +510,18 @@ void Terminal::screen_changed() {
     cv_.notify_all();
 }
 
+// The presenter, which the machine wakes, and the reader, which wakes the machine, keep to the
+// machine's processor once it keeps to one (from their next wake-up on): the wake-ups between
+// them then need no call across processors. kept: the thread's own (-1 any, -2 not allowed).
+void Terminal::follow_machine_cpu(int& kept) {
+    int cpu = machine_cpu_.load();
+    if (cpu >= 0 && cpu != kept && kept != -2) kept = keep_thread_to_cpu(cpu) ? cpu : -2;
+}
+
 void Terminal::reader_loop() {
     std::vector<uint8_t> pending;
     uint8_t buf[256];
+    int kept_cpu = -1;
     for (;;) {
         // The look pipe is watched only with the wake pipe: both come from the same set-up.
         pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}, {look_pipe_[0], POLLIN, 0}};
@@ -523,6 +533,7 @@ void Terminal::reader_loop() {
             return;
         }
         if (fds[1].revents != 0) return;
+        follow_machine_cpu(kept_cpu);
         if (fds[2].revents != 0) {
             char drain[64];
             while (read(look_pipe_[0], drain, sizeof drain) > 0) {
@@ -630,6 +641,7 @@ void Terminal::present(bool force) {
 
 void Terminal::presenter_loop() {
     std::unique_lock<std::mutex> lock(mu_);
+    int kept_cpu = -1;
     for (;;) {
         // Full screen, the presenter looks when woken: by the machine when the program drew, by a
         // resize or the end of a job stop, and at the end.
@@ -640,6 +652,7 @@ void Terminal::presenter_loop() {
             cv_.wait_for(lock, kPresentEvery, woken);
         changed_ = false;
         if (stop_) break;
+        follow_machine_cpu(kept_cpu);
         Mode mode = mode_.load();
         if (mode == Mode::line && video_differs_from_snapshot()) {
             mode = Mode::starting;  // the program draws on the screen without clearing it

@@ -4,12 +4,13 @@
 // for cell through ncursesw by a presenter thread that sends only the cells that changed. The
 // machine, when the program idles (looking at most every 2 ms) or blocks for a key, compares
 // the screen and the cursor with what it saw last and wakes the presenter when they differ;
-// the presenter also looks by itself every 100 ms (every 10 ms before full screen), for a
-// resized terminal and for a program that draws without idling. The cells go out as code page
-// 437 glyphs in Unicode (in a locale that is not UTF-8: what its character set has, else the
-// terminal's line-drawing set, else ASCII look-alikes), attributes as colours (with NO_COLOR
-// set: the terminal's own colours, a background as reverse and a bright foreground as bold),
-// the cursor where the BIOS put it,
+// the presenter also looks after a resize or the end of a job stop, and every 10 ms before full
+// screen (for the program's first drawing). Where the machine keeps to one processor the
+// presenter and the key reader keep to it too, so that the wake-ups between them and the machine
+// stay on that processor. The cells go out as code page 437 glyphs in Unicode (in a locale that
+// is not UTF-8: what its character set has, else the terminal's line-drawing set, else ASCII
+// look-alikes), attributes as colours (with NO_COLOR set: the terminal's own colours, a
+// background as reverse and a bright foreground as bold), the cursor where the BIOS put it,
 // hidden or an underline as its shape says.
 //
 // Plain lines, then full screen. The program starts in line mode: its console output goes to
@@ -75,6 +76,7 @@ public:
     void need_screen() override { need_terminal(); }
     void need_terminal();  // ends the program when there is no usable terminal
     void screen_changed() override;
+    void keep_to_cpu(int cpu) override { machine_cpu_.store(cpu); }
     void set_title(const std::string& title) override;
     void shutdown() override;  // leaves full screen and restores the terminal; safe to repeat
 
@@ -83,6 +85,7 @@ private:
 
     void reader_loop();
     void presenter_loop();
+    void follow_machine_cpu(int& kept);
     bool start_curses();
     void present(bool force);
     void show_too_small(int width, int height);
@@ -115,6 +118,7 @@ private:
     std::thread reader_;
     std::thread presenter_;
     bool shut_ = false;
+    std::atomic<int> machine_cpu_{-1};  // the processor the machine keeps to (-1: any)
     std::string title_start_, title_end_;  // the title's sequence; empty: no title capability
 };
 

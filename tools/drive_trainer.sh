@@ -7,6 +7,7 @@
 #                                a multiple of 10) from 1000 by Up or Down
 #   shows TEXT SECONDS           waits for the pane to show TEXT
 #   trainer_pid                  the trainer process (the guardian's child)
+#   start_typing N, stop_typing  a letter typed into the trainer N times a second meanwhile
 dir=$(mktemp -d)
 sock=morz-drive-$$
 trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$dir"' EXIT
@@ -69,4 +70,19 @@ trainer_pid() {
     if [ "$n" -gt "$most" ]; then most=$n; pid=$p; fi
   done
   echo "$pid"
+}
+
+typer_pid=
+start_typing() {
+  local pause
+  pause=$(awk -v n="$1" 'BEGIN { printf "%.3f", 1 / n }')
+  (while :; do tmux -L "$sock" send-keys E; sleep "$pause"; done) &
+  typer_pid=$!
+}
+
+stop_typing() {
+  [ -n "$typer_pid" ] || return 0
+  kill "$typer_pid" 2>/dev/null || true
+  wait "$typer_pid" 2>/dev/null || true
+  typer_pid=
 }

@@ -29,9 +29,8 @@ work=$(mktemp -d /tmp/morz-glitch.XXXXXX)
 top=morz-top-$$
 load_pid=
 watch_pid=
-typer_pid=
 finish() {
-  [ -n "$typer_pid" ] && kill "$typer_pid" 2>/dev/null || true
+  stop_typing
   [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null || true
   [ -n "${client_pid:-}" ] && kill "$client_pid" 2>/dev/null || true
   tmux -L "$sock" kill-server 2>/dev/null || true
@@ -69,11 +68,7 @@ else
   test*) speed=${speed#test}; start_sending "$speed" ;;
   *) start_sending "hsm$speed" ;;
   esac
-  if [ -n "${TYPED:-}" ]; then
-    pause=$(awk -v n="$TYPED" 'BEGIN { printf "%.3f", 1 / n }')
-    (while :; do tmux -L "$sock" send-keys E; sleep "$pause"; done) &
-    typer_pid=$!
-  fi
+  if [ -n "${TYPED:-}" ]; then start_typing "$TYPED"; fi
 fi
 if [ "$server" = pipewire ]; then
   tmux -L "$top" -f /dev/null new-session -d -x 160 -y 20 \

@@ -32,10 +32,9 @@ command -v qrq >/dev/null || { echo "qrq is missing (apt-get install qrq)" >&2; 
 . "$here/tools/sound_server.sh"
 work=$(mktemp -d /tmp/morz-cost.XXXXXX)
 load_pid=
-typer_pid=
 qsock=morz-qrq-$$
 finish() {
-  [ -n "$typer_pid" ] && kill "$typer_pid" 2>/dev/null || true
+  stop_typing
   tmux -L "$sock" kill-server 2>/dev/null || true
   tmux -L "$qsock" kill-server 2>/dev/null || true
   [ -n "$load_pid" ] && kill "$load_pid" 2>/dev/null || true
@@ -125,11 +124,7 @@ for run in $(seq "$runs"); do
   else
     start_trainer "$binary"
     if [ "$speed" = idle ]; then shows "F1:Menu" 30; else start_sending "$speed"; fi
-    if [ -n "${TYPED:-}" ]; then
-      pause=$(awk -v n="$TYPED" 'BEGIN { printf "%.3f", 1 / n }')
-      (while :; do tmux -L "$sock" send-keys E; sleep "$pause"; done) &
-      typer_pid=$!
-    fi
+    if [ -n "${TYPED:-}" ]; then start_typing "$TYPED"; fi
     sleep 8
     pid=$(trainer_pid)
     [ -n "${THREADS:-}" ] && { thread_snap "$pid" > "$work/threads0"; tt0=$(date +%s.%N); }
@@ -141,11 +136,7 @@ for run in $(seq "$runs"); do
         ($1 in run) { printf "    thread %s %s: %.3f %% %.0f/s\n", $1, $2, ($3 - run[$1]) / 1e9 / w * 100, ($4 - sw[$1]) / w }' \
         "$work/threads0" "$work/threads1"
     fi
-    if [ -n "$typer_pid" ]; then
-      kill "$typer_pid" 2>/dev/null || true
-      wait "$typer_pid" 2>/dev/null || true
-      typer_pid=
-    fi
+    stop_typing
     tmux -L "$sock" kill-server 2>/dev/null || true
   fi
   sleep 2

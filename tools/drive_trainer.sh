@@ -1,38 +1,93 @@
 # Sourced by the measuring scripts: starts the trainer in an 80 x 25 tmux pane on a private tmux
-# server and brings it to sending as a user would.
+# server (or, with SCREEN=window, in its window on an X server of its own) and brings it to
+# sending as a user would.
 #   start_trainer BINARY         the program, with the sound the environment names
 #   start_sending SPEED          200 or 1000: a timed Letter test from the menu (the speed set by
 #                                Right on menu item 6); 2000: High Speed Morse practice (item 14)
 #                                raised from 1000 by Up; hsmN: High Speed Morse at N (50 to 2000,
 #                                a multiple of 10) from 1000 by Up or Down
-#   shows TEXT SECONDS           waits for the pane to show TEXT
+#   shows TEXT SECONDS           waits for the screen to show TEXT
 #   trainer_pid                  the trainer process (the guardian's child)
 #   start_typing N, stop_typing  a letter typed into the trainer N times a second meanwhile
+#   stop_trainer                 ends it (and its X server)
+# SCREEN=window: Xvfb at 1280 x 800 (the window drawn at scale 2), keys through xdotool, the
+# screen read back by build/window_text.
 dir=$(mktemp -d)
 sock=morz-drive-$$
-trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$dir"' EXIT
+screen=${SCREEN:-terminal}
+window_text=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/window_text
+xvfb_pid=
+window_pid=
+display=
+trap 'stop_trainer; rm -rf "$dir"' EXIT
 
 start_trainer() {
-  local envs=() v
+  local envs=() v n
   for v in MORZ_AUDIO MORZ_SOUNDBOARD PULSE_SERVER PULSE_RUNTIME_PATH XDG_RUNTIME_DIR SDL_AUDIODRIVER PULSE_LATENCY_MSEC; do
     if [ -n "${!v:-}" ]; then envs+=("$v=${!v}"); fi
   done
-  tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
-    "cd $dir && exec env TERM=xterm-256color ${envs[*]:-} $1"
+  if [ "$screen" != window ]; then
+    tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
+      "cd $dir && exec env TERM=xterm-256color ${envs[*]:-} $1"
+    return
+  fi
+  [ -x "$window_text" ] || { echo "$window_text is not built" >&2; exit 2; }
+  n=90
+  while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
+  display=:$n
+  Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp > /dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+  (cd "$dir" && exec env MORZ_SCREEN=window DISPLAY="$display" ${envs[@]+"${envs[@]}"} "$1") > "$dir/window.log" 2>&1 &
+  window_pid=$!
+  local id=
+  for _ in $(seq 100); do
+    id=$(DISPLAY=$display xdotool search --onlyvisible --name '^morz($|: )' 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || { echo "the trainer's window never opened:" >&2; cat "$dir/window.log" >&2; exit 1; }
+  DISPLAY=$display xdotool windowfocus --sync "$id"
+}
+
+stop_trainer() {
+  if [ -n "$window_pid" ]; then
+    kill "$window_pid" 2>/dev/null || true
+    wait "$window_pid" 2>/dev/null || true
+    window_pid=
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+  fi
+  tmux -L "$sock" kill-server 2>/dev/null || true
+}
+
+screen_text() {
+  if [ "$screen" = window ]; then DISPLAY=$display "$window_text" || true; else tmux -L "$sock" capture-pane -p; fi
 }
 
 shows() {
   local _
   for _ in $(seq $(( $2 * 10 ))); do
-    if tmux -L "$sock" capture-pane -p | grep -qF -- "$1"; then return 0; fi
+    if screen_text | grep -qF -- "$1"; then return 0; fi
     sleep 0.1
   done
   echo "the screen never showed \"$1\":" >&2
-  tmux -L "$sock" capture-pane -p >&2
+  screen_text >&2
   exit 1
 }
 
-key() { tmux -L "$sock" send-keys "$@"; sleep 0.05; }
+# Keys by tmux's names (Enter, F1, Down, E); xdotool's Return for Enter.
+key() {
+  if [ "$screen" = window ]; then
+    DISPLAY=$display xdotool key "${@/#Enter/Return}"
+  else
+    tmux -L "$sock" send-keys "$@"
+  fi
+  sleep 0.05
+}
 
 start_sending() {
   local _
@@ -63,9 +118,9 @@ start_sending() {
 }
 
 trainer_pid() {
-  local pane p n most=0 pid=""
-  pane=$(tmux -L "$sock" display-message -p '#{pane_pid}')
-  for p in $pane $(pgrep -P "$pane" || true); do
+  local top p n most=0 pid=""
+  if [ "$screen" = window ]; then top=$window_pid; else top=$(tmux -L "$sock" display-message -p '#{pane_pid}'); fi
+  for p in $top $(pgrep -P "$top" || true); do
     n=$(ls /proc/"$p"/task 2>/dev/null | wc -l)
     if [ "$n" -gt "$most" ]; then most=$n; pid=$p; fi
   done
@@ -76,7 +131,10 @@ typer_pid=
 start_typing() {
   local pause
   pause=$(awk -v n="$1" 'BEGIN { printf "%.3f", 1 / n }')
-  (while :; do tmux -L "$sock" send-keys E; sleep "$pause"; done) &
+  (while :; do
+    if [ "$screen" = window ]; then DISPLAY=$display xdotool key E; else tmux -L "$sock" send-keys E; fi
+    sleep "$pause"
+  done) &
   typer_pid=$!
 }
 

@@ -18,6 +18,7 @@
 #   SPEED test200 or test1000: a timed Letter test at that speed instead, which sends for one
 #   minute (MINUTES 1); its screen shows each character sent.
 #   TYPED=N: a letter typed into the trainer N times a second while the gaps are counted.
+#   SCREEN=window: the trainer in its window on an X server of its own (tools/drive_trainer.sh).
 set -euo pipefail
 speed=${1:?speed, 50 to 2000 (with CLIENT, any)}
 minutes=${2:-10}
@@ -33,7 +34,7 @@ finish() {
   stop_typing
   [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null || true
   [ -n "${client_pid:-}" ] && kill "$client_pid" 2>/dev/null || true
-  tmux -L "$sock" kill-server 2>/dev/null || true
+  stop_trainer
   tmux -L "$top" kill-server 2>/dev/null || true
   [ -n "$load_pid" ] && kill "$load_pid" 2>/dev/null || true
   stop_sound_server
@@ -100,7 +101,7 @@ if [ -n "$client_pid" ]; then
   client_pid=
   cat "$work/client.log"
 else
-  tmux -L "$sock" capture-pane -p | grep -q "$speed" || echo "the trainer's screen no longer shows the speed" >&2
+  screen_text | grep -q "$speed" || echo "the trainer's screen no longer shows the speed" >&2
 fi
 echo "after $minutes min (load average $(cut -d' ' -f1 /proc/loadavg)): stream $s1, sink $r1: $((s1 - s0)) gaps in the stream's sound, $((r1 - r0)) in the sink's"
 tail -1 "$work/stalls"

@@ -22,7 +22,7 @@ else
   shows "Tab:Cont Esc:Pause" 150  # the minute sent, the finishing minute begun
 fi
 sleep 1
-tmux -L "$sock" kill-server 2>/dev/null || true
+stop_trainer
 sleep 1
 from=""
 if [ "$speed" = 2000 ]; then from=$raised; fi  # not the words sent while the speed was raised

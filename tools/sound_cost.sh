@@ -15,6 +15,8 @@
 #   CLIENT="COMMAND": measure that command in the trainer's place (a bare client such as
 #   "pw-cat --playback --latency=512 tone.wav", for the least any client at that block costs).
 #   THREADS=1: the trainer's CPU and wake-ups thread by thread too, each run.
+#   SCREEN=window: the trainer in its window on an X server of its own (tools/drive_trainer.sh);
+#   the X server's CPU and wake-ups are shown each run, not counted in the totals.
 #   TYPED=N: a letter typed into the trainer N times a second from the start of its sending to
 #   the end of its measurement (its copy of a timed test); qrq gets none.
 #   KEEP_SINK=1 (PulseAudio): keep_sink_running all the while, as a sound card's sink runs, so
@@ -35,7 +37,7 @@ load_pid=
 qsock=morz-qrq-$$
 finish() {
   stop_typing
-  tmux -L "$sock" kill-server 2>/dev/null || true
+  stop_trainer
   tmux -L "$qsock" kill-server 2>/dev/null || true
   [ -n "$load_pid" ] && kill "$load_pid" 2>/dev/null || true
   stop_sound_server
@@ -108,7 +110,7 @@ answer_qrq() {  # Enter after each call, so that the next follows at once
   while tmux -L "$qsock" has-session 2>/dev/null; do tmux -L "$qsock" send-keys Enter 2>/dev/null || true; sleep 0.2; done
 }
 
-echo "$kind, speed $speed, $seconds s a measurement, $runs runs, load ${LOAD:-none}, MORZ_SOUNDBOARD=${MORZ_SOUNDBOARD:-sb16}${CLIENT:+, instead of the trainer: $CLIENT}${KEEP_SINK:+, the sink kept running}${TYPED:+, $TYPED keys a second typed into the trainer}"
+echo "$kind, speed $speed, $seconds s a measurement, $runs runs, load ${LOAD:-none}, MORZ_SOUNDBOARD=${MORZ_SOUNDBOARD:-sb16}${CLIENT:+, instead of the trainer: $CLIENT}${KEEP_SINK:+, the sink kept running}${TYPED:+, $TYPED keys a second typed into the trainer}${SCREEN:+, screen: $SCREEN}"
 results=$work/results
 : > "$results"
 for run in $(seq "$runs"); do
@@ -128,7 +130,12 @@ for run in $(seq "$runs"); do
     sleep 8
     pid=$(trainer_pid)
     [ -n "${THREADS:-}" ] && { thread_snap "$pid" > "$work/threads0"; tt0=$(date +%s.%N); }
+    [ -n "$xvfb_pid" ] && { x0=$(snap "$xvfb_pid"); xt0=$(date +%s.%N); }
     read -r mc mw sc sw < <(measure "$pid")
+    if [ -n "$xvfb_pid" ]; then
+      echo "$x0 $(snap "$xvfb_pid") $xt0 $(date +%s.%N)" |
+        awk '{ w = $6 - $5; printf "    the X server: %.3f %% %.0f/s\n", ($3 - $1) / 1e9 / w * 100, ($4 - $2) / w }'
+    fi
     if [ -n "${THREADS:-}" ]; then
       thread_snap "$pid" > "$work/threads1"
       w=$(echo "$tt0 $(date +%s.%N)" | awk '{ print $2 - $1 }')
@@ -137,7 +144,7 @@ for run in $(seq "$runs"); do
         "$work/threads0" "$work/threads1"
     fi
     stop_typing
-    tmux -L "$sock" kill-server 2>/dev/null || true
+    stop_trainer
   fi
   sleep 2
   start_qrq

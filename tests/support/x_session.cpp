@@ -186,10 +186,15 @@ XSession::~XSession() {
     std::system(("rm -rf " + dir_).c_str());
 }
 
-bool XSession::window_open(int seconds) {
-    std::string id = shell_output("DISPLAY=" + display_ + " timeout " + std::to_string(seconds) +
+std::string trainer_window(const std::string& display, int seconds) {
+    std::string id = shell_output("DISPLAY=" + display + " timeout " + std::to_string(seconds) +
                                   " xdotool search --sync --onlyvisible --name '^morz($|: )' 2>/dev/null | head -1");
     while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return id;
+}
+
+bool XSession::window_open(int seconds) {
+    std::string id = trainer_window(display_, seconds);
     if (id.empty()) return false;
     window_ = id;
     xdotool("windowfocus --sync " + window_);
@@ -206,17 +211,21 @@ void XSession::xdotool(const std::string& args) {
     run("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1");
 }
 
-Image XSession::screenshot() {
+Image window_screenshot(const std::string& display, const std::string& window, const std::string& path) {
     Image img;
-    if (window_.empty() && !window_open()) return img;
-    std::string path = dir_ + "/shot.xwd";
-    run("DISPLAY=" + display_ + " xwd -silent -id " + window_ + " > " + path + " 2>/dev/null");
+    run("DISPLAY=" + display + " xwd -silent -id " + window + " > " + path + " 2>/dev/null");
     parse_xwd(file_text(path), img);
     return img;
 }
 
-std::string XSession::capture() {
-    Image img = screenshot();
+Image XSession::screenshot() {
+    if (window_.empty() && !window_open()) return Image{};
+    return window_screenshot(display_, window_, dir_ + "/shot.xwd");
+}
+
+std::string XSession::capture() { return screen_text(screenshot()); }
+
+std::string screen_text(const Image& img) {
     if (img.width < 640) return "";
     ScreenLayout l = layout_of(img);
     const auto& glyphs = glyph_bytes();

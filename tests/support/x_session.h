@@ -23,6 +23,13 @@ struct ScreenLayout {
     int scale = 1, left = 0, top = 0, rows = 0;
 };
 ScreenLayout layout_of(const Image& shot, int rows = 0);  // rows 0: as many as fit
+// The screen in a screenshot as text, as XSession::capture reads it ("" when it is too small).
+std::string screen_text(const Image& shot);
+// The X id of the trainer's window on display (named "morz" or "morz: ..."), waiting for it up
+// to seconds; "" when there is none.
+std::string trainer_window(const std::string& display, int seconds);
+// A screenshot of the window with that X id on display, through the XWD file at path.
+Image window_screenshot(const std::string& display, const std::string& window, const std::string& path);
 
 class XSession {
 public:

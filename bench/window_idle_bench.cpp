@@ -1,8 +1,9 @@
 // What the window costs while the trainer idles: starts the trainer (MORZ_SCREEN=window, no
-// sound) at its main screen with the cursor blinking in the copy area, and measures for a
-// while the processor time of the window's thread, of the whole trainer and of the X server.
+// sound) at its main screen, no key pressed, and measures the processor time of the window's
+// thread, of the whole trainer and of the X server: for 6 s while the cursor blinks in the copy
+// area, then for seconds once its blinking has stopped (10 s after the main screen put it there).
 // Without DISPLAY it runs its own Xvfb (1280 x 800, so the window is drawn at scale 2).
-// Prints each as a percentage of one core (goal for the window's thread: at most 1 %).
+// Prints each as a percentage of one core.
 // Usage: window_idle_bench [seconds, default 10] [trainer, default: morz beside this program]
 #include <dirent.h>
 #include <fcntl.h>
@@ -127,9 +128,11 @@ int main(int argc, char** argv) {
 
     // Start-up takes its two-second pause before the main screen; then let it settle.
     std::string window_stat;
+    auto opened = std::chrono::steady_clock::now();
     for (int i = 0; i < 100 && window_stat.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         window_stat = window_thread(morz);
+        opened = std::chrono::steady_clock::now();
     }
     if (window_stat.empty()) {
         std::fprintf(stderr, "window_idle_bench: the trainer's window did not open (%s)\n", trainer.c_str());
@@ -137,18 +140,24 @@ int main(int argc, char** argv) {
         if (xvfb > 0) kill(xvfb, SIGTERM);
         return 1;
     }
-    std::this_thread::sleep_for(std::chrono::seconds(4));
     std::string xvfb_stat = xvfb > 0 ? "/proc/" + std::to_string(xvfb) + "/stat" : "";
-    long long w0 = cpu_ns(window_stat), p0 = process_ns(morz), x0 = xvfb > 0 ? cpu_ns(xvfb_stat) : 0;
-    auto t0 = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    long long w1 = cpu_ns(window_stat), p1 = process_ns(morz), x1 = xvfb > 0 ? cpu_ns(xvfb_stat) : 0;
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    auto percent = [&](long long a, long long b) { return 100.0 * double(b - a) / 1e9 / wall; };
-    std::printf("idle for %.1f s at the main screen, cursor blinking:\n", wall);
-    std::printf("  window thread  %.2f %% of a core (goal <= 1 %%)\n", percent(w0, w1));
-    std::printf("  whole trainer  %.2f %%\n", percent(p0, p1));
-    if (xvfb > 0) std::printf("  Xvfb           %.2f %%\n", percent(x0, x1));
+    // One stretch while the cursor blinks (the main screen put it in place: it blinks 10 s from
+    // then), and one after it stopped.
+    auto stretch = [&](const char* what, int from_s, int for_s) {
+        std::this_thread::sleep_until(opened + std::chrono::seconds(from_s));
+        long long w0 = cpu_ns(window_stat), p0 = process_ns(morz), x0 = xvfb > 0 ? cpu_ns(xvfb_stat) : 0;
+        auto t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(for_s));
+        long long w1 = cpu_ns(window_stat), p1 = process_ns(morz), x1 = xvfb > 0 ? cpu_ns(xvfb_stat) : 0;
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        auto percent = [&](long long a, long long b) { return 100.0 * double(b - a) / 1e9 / wall; };
+        std::printf("idle for %.1f s at the main screen, %s:\n", wall, what);
+        std::printf("  window thread  %.2f %% of a core\n", percent(w0, w1));
+        std::printf("  whole trainer  %.2f %%\n", percent(p0, p1));
+        if (xvfb > 0) std::printf("  Xvfb           %.2f %%\n", percent(x0, x1));
+    };
+    stretch("the cursor blinking", 4, 6);
+    stretch("the cursor's blinking stopped", 16, seconds);
     kill(morz, SIGTERM);
     waitpid(morz, nullptr, 0);
     if (xvfb > 0) {

@@ -23,8 +23,7 @@ public:
     virtual void screen_changed() {}
     // The processor the machine now keeps to. A front end may keep its threads that show the
     // screen and read the keys to it too, so that the wake-ups between them and the machine need
-    // no call across processors (the terminal does; the window's one thread, which also renders,
-    // stays where the system puts it).
+    // no call across processors (the terminal's two threads and the window's one do).
     virtual void keep_to_cpu(int cpu) { (void)cpu; }
     // The title of the terminal or the window (text without control bytes).
     virtual void set_title(const std::string& title) { (void)title; }

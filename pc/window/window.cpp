@@ -1,11 +1,15 @@
 #include "pc/window/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <csignal>
 #include <chrono>
@@ -20,7 +24,9 @@
 #include "pc/visible_text.h"
 #include "pc/pc.h"
 #include "pc/terminal/teletype.h"
+#include "pc/thread_cpu.h"
 #include "pc/window/cell_painter.h"
+#include "pc/window/cursor_blink.h"
 #include "pc/window/pc_keyboard.h"
 #include "pc/window/typematic.h"
 #include "pc/window/vga_font.h"
@@ -46,7 +52,6 @@ void install_signal_handlers() {
 }
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kLookEvery = std::chrono::milliseconds(100);  // unless the program's thread wakes it
 constexpr int kCellWidth = kGlyphWidth;
 constexpr int kCellHeight = kGlyphHeight;
 
@@ -71,13 +76,27 @@ struct Window::Impl {
     std::vector<uint8_t> seen;  // video memory, cursor, mode and blink phases at the last look
     std::vector<uint8_t> now_seen;
     Clock::time_point start = Clock::now();
+    CursorBlink blink{start};
+    uint8_t cursor_bytes[4] = {0xFF, 0xFF, 0xFF, 0xFF};  // position and shape at the last look
+    bool cursor_shown = false;  // on the screen at the last look, so that its phases matter
+    bool chars_blink = false;   // some cell blinks at the last look
+    std::atomic<int> machine_cpu{-1};  // the processor the machine keeps to, -1 none
+    int kept_cpu = -1;                 // the one this thread keeps to (-2: it cannot)
     PcKeyboard keyboard;
     Typematic typematic;
     std::mutex title_mu;
     std::string title;  // to be shown, set by the program's thread
     bool title_pending = false;
 
+    // Where the display's connection can be waited on (X11), the machine wakes the thread through
+    // an event counter beside it, not through the display server; -1: SDL's wake event instead.
+    int display_fd = -1;
+    int wake_fd = -1;
+
     Impl(HostMachine& m, int r) : machine(m), rows(r) {}
+    ~Impl() {
+        if (wake_fd >= 0) ::close(wake_fd);
+    }
 
     std::string open();
     void run();
@@ -88,6 +107,10 @@ struct Window::Impl {
     void sync_locks();
     void relayout();
     void present();
+    std::optional<Clock::time_point> next_phase(Clock::time_point now) const;
+    void follow_machine_cpu();
+    void wait(int ms);
+    void wake();
 };
 
 std::string Window::Impl::open() {
@@ -130,6 +153,12 @@ std::string Window::Impl::open() {
         return err;
     }
     SDL_SetWindowMinimumSize(window, 80 * kCellWidth, rows * kCellHeight);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (wake_fd >= 0) display_fd = ConnectionNumber(info.info.x11.display);
+    }
     SDL_StopTextInput();  // keys come as positions; no input method in between
     sync_locks();
     return "";
@@ -159,6 +188,7 @@ void Window::Impl::key_down(SDL_Scancode key) {
         return;
     }
     if (auto word = keyboard.press(key)) push(*word);
+    blink.restart(Clock::now());
     if (PcKeyboard::repeats(key)) typematic.press(key, Clock::now());
 }
 
@@ -181,10 +211,14 @@ void Window::Impl::handle(const SDL_Event& ev) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             keyboard.release_all();
             sync_locks();
+            blink.set_focus(true, Clock::now());
+            look_now = true;
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             keyboard.release_all();
             typematic.stop();
+            blink.set_focus(false, Clock::now());
+            look_now = true;
             break;
         default: break;
         }
@@ -231,12 +265,21 @@ void Window::Impl::present() {
 
     const uint8_t* mem = machine.memory().at(0);
     const uint8_t* video = mem + kVideoLinear;
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    bool cursor_phase = (ms / kCursorBlinkHalfMs) % 2 == 0;
+    Clock::time_point now = Clock::now();
+    // A cursor moved or reshaped blinks afresh from on.
+    bool cursor_moved = false;
+    for (int i = 0; i < 4; ++i) {
+        uint8_t b = load(mem + (i < 2 ? kBdaCursorPos + uint32_t(i) : kBdaCursorShape + uint32_t(i - 2)));
+        cursor_moved |= b != cursor_bytes[i];
+        cursor_bytes[i] = b;
+    }
+    if (cursor_moved) blink.restart(now);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
+    bool cursor_phase = blink.on(now);
     bool blink_phase = (ms / kCharBlinkHalfMs) % 2 == 0;
     bool blink_enabled = (load(mem + kBdaModeControl) & 0x20) != 0;
-    int cursor_col = load(mem + kBdaCursorPos), cursor_row = load(mem + kBdaCursorPos + 1);
-    auto shape = cursor_lines(load(mem + kBdaCursorShape + 1), load(mem + kBdaCursorShape));
+    int cursor_col = cursor_bytes[0], cursor_row = cursor_bytes[1];
+    auto shape = cursor_lines(cursor_bytes[3], cursor_bytes[2]);
 
     // Most looks find nothing new: one comparison of the bytes that decide the picture.
     now_seen.resize(size_t(rows) * 160);
@@ -247,6 +290,8 @@ void Window::Impl::present() {
     if (!all && now_seen == seen) return;
     seen.swap(now_seen);
 
+    cursor_shown = shape && cursor_row < rows && cursor_col < 80;
+    chars_blink = false;
     std::vector<SDL_Rect> rects;
     if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
     auto* pixels = static_cast<uint32_t*>(canvas->pixels);
@@ -257,6 +302,7 @@ void Window::Impl::present() {
             size_t i = size_t(row * 80 + col);
             uint8_t ch = load(video + i * 2), attr = load(video + i * 2 + 1);
             bool blinks = blink_enabled && (attr & 0x80);  // only such a cell changes with the phase
+            chars_blink |= blinks;
             CellLook look{ch, attr, blink_enabled, !blinks || blink_phase, std::nullopt};
             if (shape && cursor_phase && row == cursor_row && col == cursor_col) look.cursor = shape;
             if (!all && look == shown[i]) continue;
@@ -286,26 +332,82 @@ void Window::Impl::present() {
     SDL_UpdateWindowSurfaceRects(window, rects.data(), int(rects.size()));
 }
 
-void Window::Impl::run() {
-    Clock::time_point next_look = Clock::now();
-    // The next change of the cursor's or the blinking characters' phase.
-    auto next_phase = [this](Clock::time_point now) {
+// The next change of a phase the screen shows: the cursor's, the blinking characters'.
+std::optional<Clock::time_point> Window::Impl::next_phase(Clock::time_point now) const {
+    std::optional<Clock::time_point> next;
+    if (cursor_shown) next = blink.next_change(now);
+    if (chars_blink) {
         long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
-        long long cursor = (ms / kCursorBlinkHalfMs + 1) * kCursorBlinkHalfMs;
-        long long chars = (ms / kCharBlinkHalfMs + 1) * kCharBlinkHalfMs;
-        return start + std::chrono::milliseconds(std::min(cursor, chars));
-    };
-    Clock::time_point phase = next_phase(next_look);
-    while (!stop.load()) {
-        Clock::time_point now = Clock::now();
-        Clock::time_point wake = std::min(next_look, phase);
-        if (auto due = typematic.next_due()) wake = std::min(wake, *due);
-        auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
-        SDL_Event ev;
-        if (SDL_WaitEventTimeout(&ev, int(std::clamp<long long>(wait_ms, 0, 100)))) {
+        auto chars = start + std::chrono::milliseconds((ms / kCharBlinkHalfMs + 1) * kCharBlinkHalfMs);
+        if (!next || chars < *next) next = chars;
+    }
+    return next;
+}
+
+// The window's thread keeps to the machine's processor once it keeps to one, as the terminal's
+// threads do: the looks the machine wakes it for and the keys it wakes the machine with then
+// cross no processors.
+void Window::Impl::follow_machine_cpu() {
+    int cpu = machine_cpu.load();
+    if (cpu >= 0 && cpu != kept_cpu && kept_cpu != -2) kept_cpu = keep_thread_to_cpu(cpu) ? cpu : -2;
+}
+
+// Sleeps until an event comes or ms have passed (-1: until an event), and handles the events.
+void Window::Impl::wait(int ms) {
+    SDL_Event ev;
+    if (wake_fd < 0) {
+        if (SDL_WaitEventTimeout(&ev, ms)) {
             handle(ev);
             while (SDL_PollEvent(&ev)) handle(ev);
         }
+        return;
+    }
+    // Nothing may wait in the display's queue unseen (the last look's reply may have brought
+    // events in): those are handled first, and then the sleep is skipped, since they may ask for
+    // a look or move a deadline (a key's repeat, the cursor's phase).
+    bool handled = false;
+    while (SDL_PollEvent(&ev)) {
+        handle(ev);
+        handled = true;
+    }
+    if (handled || look_now || layout_changed) ms = 0;
+    pollfd fds[2] = {{display_fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+    if (poll(fds, 2, ms) > 0 && (fds[1].revents & POLLIN)) {
+        uint64_t n;
+        if (read(wake_fd, &n, sizeof n) == sizeof n) look_now = true;
+    }
+    while (SDL_PollEvent(&ev)) handle(ev);
+}
+
+// The machine drew, or the thread is to end.
+void Window::Impl::wake() {
+    if (wake_fd >= 0) {
+        uint64_t one = 1;
+        if (write(wake_fd, &one, sizeof one) == sizeof one) return;
+    }
+    if (wake_event == 0 || wake_event == Uint32(-1)) return;
+    SDL_Event ev{};
+    ev.type = wake_event;
+    SDL_PushEvent(&ev);
+}
+
+// Looks when the machine wakes it, when a phase the screen shows changes, and after a change of
+// the window; else it sleeps until an event comes.
+void Window::Impl::run() {
+    std::optional<Clock::time_point> phase;
+    bool first = true;
+    while (!stop.load()) {
+        Clock::time_point now = Clock::now();
+        std::optional<Clock::time_point> until = phase;
+        if (auto due = typematic.next_due(); due && (!until || *due < *until)) until = due;
+        int wait_ms = -1;  // until an event
+        if (until) {
+            auto ms = std::chrono::ceil<std::chrono::milliseconds>(*until - now).count();
+            wait_ms = int(std::clamp<long long>(ms, 0, INT_MAX));
+        }
+        if (first || look_now || layout_changed) wait_ms = 0;
+        wait(wait_ms);
+        follow_machine_cpu();
         {
             std::lock_guard<std::mutex> lock(title_mu);
             if (title_pending) SDL_SetWindowTitle(window, title.c_str());
@@ -314,12 +416,13 @@ void Window::Impl::run() {
         now = Clock::now();
         while (auto key = typematic.repeat_due(now)) {
             if (auto word = keyboard.press(SDL_Scancode(*key))) push(*word);
+            blink.restart(now);
         }
-        if (now >= next_look || now >= phase || look_now || layout_changed) {
+        if (first || look_now || layout_changed || (phase && now >= *phase)) {
             present();
+            first = false;
             look_now = false;
-            next_look = now + kLookEvery;
-            phase = next_phase(now);
+            phase = next_phase(Clock::now());
         }
     }
 }
@@ -348,13 +451,10 @@ Window::Window(HostMachine& machine) : machine_(machine), impl_(std::make_unique
 
 Window::~Window() { shutdown(); }
 
+void Window::keep_to_cpu(int cpu) { impl_->machine_cpu.store(cpu); }
+
 // Wakes the window's thread, which then looks at once.
-void Window::screen_changed() {
-    if (impl_->wake_event == 0 || impl_->wake_event == Uint32(-1)) return;
-    SDL_Event ev{};
-    ev.type = impl_->wake_event;
-    SDL_PushEvent(&ev);
-}
+void Window::screen_changed() { impl_->wake(); }
 
 // Shown by the window's thread, which owns the window.
 void Window::set_title(const std::string& title) {
@@ -369,11 +469,7 @@ void Window::set_title(const std::string& title) {
 void Window::shutdown() {
     std::call_once(shut_, [this] {
         impl_->stop.store(true);
-        if (impl_->wake_event != 0 && impl_->wake_event != Uint32(-1)) {
-            SDL_Event ev{};
-            ev.type = impl_->wake_event;
-            SDL_PushEvent(&ev);
-        }
+        impl_->wake();
         if (thread_.joinable()) thread_.join();
     });
 }

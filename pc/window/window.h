@@ -1,10 +1,13 @@
 // A window of its own as the PC's display and keyboard, through SDL2 (MORZ_SCREEN=window).
 //
 // Display. A thread of its own opens the window and looks at video memory when the machine saw
-// it change (it looks when the program idles, at most every 2 ms), at each blink phase, and
-// every 100 ms; the cells that look different from what the window shows (a new character or
-// attribute, the cursor moved, a blink phase) are painted with the 8 x 16 VGA font in the 16
-// colours and only those rectangles go to the screen. The text screen is scaled by the largest
+// it change (it looks when the program idles, at most every 2 ms), at each blink phase that the
+// screen shows (the cursor's blinking stops 10 s after the last key or cursor move, and without
+// the focus: cursor_blink.h), and after a change of the window; otherwise it sleeps. The cells
+// that look different from what the window shows (a new character or attribute, the cursor
+// moved, a blink phase) are painted with the 8 x 16 VGA font in the 16 colours and only those
+// rectangles go to the screen. Once the machine keeps to one processor, the thread keeps to it
+// too. The text screen is scaled by the largest
 // whole number that fits the window, centred, with black around it; the window can be resized,
 // and Alt+Enter switches full screen on and off (the keyboard is grabbed while it is on, so
 // that the desktop's shortcuts reach the trainer).
@@ -41,6 +44,7 @@ public:
     void video_call(const Regs&, const std::function<void()>& op) override { op(); }
     void need_screen() override {}
     void screen_changed() override;
+    void keep_to_cpu(int cpu) override;
     void set_title(const std::string& title) override;
     void shutdown() override;
 

@@ -11,7 +11,8 @@
 #   start_typing N, stop_typing  a letter typed into the trainer N times a second meanwhile
 #   stop_trainer                 ends it (and its X server)
 # SCREEN=window: Xvfb at 1280 x 800 (the window drawn at scale 2), keys through xdotool, the
-# screen read back by build/window_text.
+# screen read back by build/window_text (built with MORZ_TESTS=ON; Xvfb, xdotool and xwd come
+# with scripts/deps.sh test, as tmux does).
 dir=$(mktemp -d)
 sock=morz-drive-$$
 screen=${SCREEN:-terminal}

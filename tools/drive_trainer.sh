@@ -41,12 +41,8 @@ start_trainer() {
   for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
   (cd "$dir" && exec env MORZ_SCREEN=window DISPLAY="$display" ${envs[@]+"${envs[@]}"} "$1") > "$dir/window.log" 2>&1 &
   window_pid=$!
-  local id=
-  for _ in $(seq 100); do
-    id=$(DISPLAY=$display xdotool search --onlyvisible --name '^morz($|: )' 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
+  local id
+  id=$(DISPLAY=$display "$window_text" --id || true)
   [ -n "$id" ] || { echo "the trainer's window never opened:" >&2; cat "$dir/window.log" >&2; exit 1; }
   DISPLAY=$display xdotool windowfocus --sync "$id"
 }
@@ -81,14 +77,14 @@ shows() {
 }
 
 # Keys by tmux's names (Enter, F1, Down, E); xdotool's Return for Enter.
-key() {
+send_keys() {
   if [ "$screen" = window ]; then
     DISPLAY=$display xdotool key "${@/#Enter/Return}"
   else
     tmux -L "$sock" send-keys "$@"
   fi
-  sleep 0.05
 }
+key() { send_keys "$@"; sleep 0.05; }
 
 start_sending() {
   local _
@@ -132,10 +128,7 @@ typer_pid=
 start_typing() {
   local pause
   pause=$(awk -v n="$1" 'BEGIN { printf "%.3f", 1 / n }')
-  (while :; do
-    if [ "$screen" = window ]; then DISPLAY=$display xdotool key E; else tmux -L "$sock" send-keys E; fi
-    sleep "$pause"
-  done) &
+  (while :; do send_keys E; sleep "$pause"; done) &
   typer_pid=$!
 }
 
